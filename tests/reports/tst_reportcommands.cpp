@@ -1,0 +1,306 @@
+#include "app/Globals.h"
+#include "data/Database.h"
+#include "reports/AllocationChart.h"
+#include "reports/GridExport.h"
+#include "reports/HoldingsAnalysis.h"
+#include "reports/QueryCondition.h"
+#include "reports/SecuritySummary.h"
+#include "reports/SnapshotSave.h"
+#include "tests/common/TestSupport.h"
+#include "tests/reports/ReportsFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tv;
+using tv::test::AddDetail;
+using tv::test::AddIndexRow;
+using tv::test::AddRep;
+using tv::test::cells;
+using tv::test::column;
+using tv::test::d;
+using tv::test::Rep;
+using tv::test::TestEnv;
+
+Q_DECLARE_METATYPE(tv::test::Rep)
+
+namespace {
+
+// The analysis grid as the chart reads it: holdings with their names and market values, then the totals
+// row with the cash.
+TextGrid analysisGrid(const QList<QPair<QString, QString>> &holdings, const QString &cash)
+{
+    TextGrid g = AnalysisLayout();
+    for (const auto &[name, value] : holdings) {
+        const int r = g.addRow();
+        g.rows[r][0] = name;
+        g.rows[r][15] = value;
+    }
+    const int totals = g.addRow();
+    g.rows[totals][0] = QStringLiteral(" 合计");
+    g.rows[totals][8] = cash;
+    g.addRow();
+    return g;
+}
+
+using Holdings = QList<QPair<QString, QString>>;
+
+} // namespace
+
+class TestReportCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void summaryRow_data();
+    void summaryRow();
+    void summaryOrderAndTotals();
+    void snapshotStored();
+    void snapshotFailuresStoreNothing();
+    void chartSlices_data();
+    void chartSlices();
+    void exportWritesRows();
+    void exportFailures();
+};
+
+// One security's row of the summary of March 2024.
+void TestReportCommands::summaryRow_data()
+{
+    QTest::addColumn<QList<Rep>>("journal");
+    QTest::addColumn<double>("price"); // of 600000; below 0: no Detail row
+    QTest::addColumn<QStringList>("row");
+
+    QTest::newRow("bought in the range")
+        << QList<Rep>{{"600000", "证券买入", "2024-03-05", 1.05, 100, 100, 100, 9895, 5, 0, 0, 0, -105}}
+        << 1.1
+        << cells(
+               {"浦发银行", "600000", "1", "0", "100", "100", "100", "-105", "5", "0", "0", "0", "1.1", "5"});
+    QTest::newRow("opens with a sale")
+        << QList<Rep>{{"600000", "证券买入", "2024-02-20", 10, 200, 200, 2000, 8000, 5, 0, 0, 0, -2005},
+                      {"600000", "证券卖出", "2024-03-06", 11, 50, 150, 550, 8545, 5, 0, 0, 0, 545}}
+        << 11.0
+        << cells(
+               {"浦发银行", "600000", "1", "200", "150", "50", "550", "545", "5", "0", "0", "0", "11", "-5"});
+    QTest::newRow("bonus shares, no cash")
+        << QList<Rep>{{"600000", "证券买入", "2024-02-01", 10, 100, 100, 1000, 9000},
+                      {"600000", "红股入账", "2024-03-08", 0, 30, 130, 0, 9000}}
+        << 10.0
+        << cells({"浦发银行", "600000", "1", "100", "130", "30", "0", "0", "0", "0", "0", "0", "10", "300"});
+    // Entered out of date order: the rows of one day follow their keys.
+    QTest::newRow("several rows on the first and last days")
+        << QList<Rep>{{"600000", "证券买入", "2024-02-10", 10, 100, 100, 1000, 9000},
+                      {"600000", "证券卖出", "2024-03-31", 10, 40, 120, 400, 8790, 5, 0, 0, 0, 395},
+                      {"600000", "证券买入", "2024-03-01", 10, 50, 150, 500, 8495, 5, 0, 0, 0, -505},
+                      {"600000", "证券买入", "2024-03-01", 10, 10, 160, 100, 8390, 5, 0, 0, 0, -105},
+                      {"600000", "证券卖出", "2024-03-31", 10, 20, 100, 200, 8980, 5, 0, 0, 0, 195},
+                      {"600000", "证券买入", "2024-04-01", 10, 500, 600, 5000, 3980}}
+        << 10.0
+        << cells({"浦发银行", "600000", "4", "100", "100", "120", "1200", "-20", "20", "0", "0", "0", "10",
+                  "-20"});
+    QTest::newRow("price 0: the cash flow alone")
+        << QList<Rep>{{"600000", "证券买入", "2024-03-05", 10, 100, 100, 1000, 8994.544, 5, 0, 0, 0,
+                       -1005.456}}
+        << 0.0
+        << cells({"浦发银行", "600000", "1", "0", "100", "100", "1000", "-1005.46", "5", "0", "0", "0", "0",
+                  "-1005.46"});
+    QTest::newRow("fees rounded, transfer and other as summed")
+        << QList<Rep>{{"600000", "证券买入", "2024-03-05", 10, 100, 100, 1234.565, 0, 5.004, 1.235, 0.123,
+                       0.0049, 0},
+                      {"600000", "证券买入", "2024-03-06", 10, 0, 100, 0, 0, 0, 0, 0.1, 0.1, 0}}
+        << 0.0
+        << cells({"浦发银行", "600000", "2", "0", "100", "100", "1234.57", "0", "5", "1.24", "0.223",
+                  "0.1049", "0", "0"});
+    // The sign of the first row's cash flow cannot tell what was held before these two.
+    QTest::newRow("opens with a dividend carrying the holding")
+        << QList<Rep>{{"600000", "证券买入", "2024-02-01", 10, 100, 100, 1000, 9000},
+                      {"600000", "红利入账", "2024-03-10", 0, 100, 100, 50, 9050, 0, 0, 0, 0, 50}}
+        << 10.0
+        << cells(
+               {"浦发银行", "600000", "1", "100", "100", "100", "50", "50", "0", "0", "0", "0", "10", "50"});
+    QTest::newRow("opens with a sale costing more than it brought")
+        << QList<Rep>{{"600000", "证券买入", "2024-02-01", 10, 100, 100, 1000, 9000},
+                      {"600000", "证券卖出", "2024-03-10", 0.01, 1, 99, 0.01, 8995.01, 5, 0, 0, 0, -4.99}}
+        << 10.0
+        << cells({"浦发银行", "600000", "1", "100", "99", "1", "0.01", "-4.99", "5", "0", "0", "0", "10",
+                  "-14.99"});
+    QTest::newRow("no Detail row: no name, no price")
+        << QList<Rep>{{"600000", "证券买入", "2024-03-05", 10, 100, 100, 1000, 8995, 5, 0, 0, 0, -1005}}
+        << -1.0
+        << cells({"", "600000", "1", "0", "100", "100", "1000", "-1005", "5", "0", "0", "0", "", "-1005"});
+}
+
+void TestReportCommands::summaryRow()
+{
+    QFETCH(QList<Rep>, journal);
+    QFETCH(double, price);
+    QFETCH(QStringList, row);
+    TestEnv env;
+    env.makeDatabase();
+    Database db(g_DbPath, g_DbConnect);
+    AddIndexRow(db);
+    if (price >= 0)
+        AddDetail(db, "浦发银行", "600000", price);
+    for (const Rep &r : journal)
+        AddRep(db, r);
+
+    const QueryDisplay s = SecuritySummary(db, d("2024-03-01"), d("2024-03-31"));
+    QCOMPARE(s.grid.rowCount(), 4);
+    QCOMPARE(s.grid.rows[1], row);
+}
+
+void TestReportCommands::summaryOrderAndTotals()
+{
+    TestEnv env;
+    env.makeDatabase();
+    Database db(g_DbPath, g_DbConnect);
+    AddIndexRow(db);
+    AddDetail(db, "浦发银行", "600000", 6.5);
+    AddDetail(db, "民生银行", "600016", 5);
+    AddDetail(db, "平安银行", "000001", 12);
+    AddRep(db, {"600016", "证券买入", "2024-02-01", 5, 100, 100, 500, 9500}); // held, but no row in the range
+    AddRep(db, {"600000", "证券买入", "2024-03-03", 5, 200, 200, 1000, 8493.8, 5, 0, 0.2, 1, -1006.2});
+    AddRep(db, {"600000", "证券卖出", "2024-03-04", 6, 200, 0, 1200, 9687.4, 5, 1.2, 0.2, 0, 1193.6});
+    AddRep(db, {"000001", "证券买入", "2024-03-05", 10, 100, 100, 1000, 8682.3, 5, 0, 0.1, 0, -1005.1});
+
+    const QueryDisplay s = SecuritySummary(db, d("2024-03-01"), d("2024-03-31"));
+    const TextGrid &g = s.grid;
+    QCOMPARE(g.rows[0],
+             cells({" 证券名称", "证券代码", "交易次数 ", "前证券余额", "证券余额", " 成交数量", "成交金额",
+                    "收支金额", "手续费", " 印花税", " 过户费", "其它费用", "最新行情", "浮动盈亏"}));
+    QCOMPARE(g.widths[9], 1001);
+    QCOMPARE(column(g, 1), cells({"000001", "600000", "2", ""}));
+    QCOMPARE(g.text(2, 13), QStringLiteral("187.4")); // bought and sold within the range: its result
+    QCOMPARE(g.rows[3], cells({" 合计", "2", "3", "", "", "500", "3200", "-817.7", "15", "1.2", "0.5", "", "",
+                               "382.3"}));
+    QCOMPARE(g.rows[4], g.emptyRow());
+    QCOMPARE(s.gridRow, 3);
+    QCOMPARE(s.count, QStringLiteral("2"));
+    QCOMPARE(s.repWhere, QStringLiteral("交收日期  <= #2024-03-31# and 交收日期  >= #2024-03-01#"));
+    QVERIFY(!s.lastWhere);
+    QVERIFY(!s.listRows);
+
+    // Both ends count; a range without rows is the totals row alone.
+    QCOMPARE(column(SecuritySummary(db, d("2024-03-04"), d("2024-03-05")).grid, 2),
+             cells({"1", "1", "2", ""}));
+    const QueryDisplay none = SecuritySummary(db, d("2024-04-01"), d("2024-04-30"));
+    QCOMPARE(none.grid.rowCount(), 3);
+    QCOMPARE(none.grid.rows[1],
+             cells({" 合计", "0", "0", "", "", "0", "0", "0", "0", "0", "0", "", "", "0"}));
+    QCOMPARE(none.gridRow, 1);
+    QCOMPARE(none.count, QStringLiteral("0"));
+}
+
+void TestReportCommands::snapshotStored()
+{
+    TestEnv env;
+    env.makeDatabase();
+    Database db(g_DbPath, g_DbConnect);
+    AddIndexRow(db);
+    const Snapshot s{1234567.89, 2000.5, 1236568.39, d("2024-06-28"), QStringLiteral("admin")};
+    const qint64 first = SaveSnapshot(db, s);
+    const qint64 second = SaveSnapshot(db, s);
+    QVERIFY(second != first);
+    QCOMPARE(test::DbCount(QStringLiteral("SELECT COUNT(*) FROM qixst")), 2);
+    const RowSet row = db.openQuery(
+        QStringLiteral("SELECT 资金余额, 证券市值, 资产总值, 上证指数, 涨跌幅, 日期, 备注 FROM qixst "
+                       "WHERE qixstid = ?"),
+        {first});
+    QCOMPARE(row.value(0, 0).toDouble(), 1234567.89); // to the cent
+    QCOMPARE(row.value(0, 1).toDouble(), 2000.5);
+    QCOMPARE(row.value(0, 2).toDouble(), 1236568.39);
+    QCOMPARE(row.value(0, 3).toDouble(), 3100.5);
+    QCOMPARE(row.text(0, 4), QStringLiteral("-0.5%"));
+    QCOMPARE(row.text(0, 5), QStringLiteral("2024-06-28"));
+    QCOMPARE(row.text(0, 6), QStringLiteral("admin"));
+}
+
+void TestReportCommands::snapshotFailuresStoreNothing()
+{
+    TestEnv env;
+    env.makeDatabase();
+    Database db(g_DbPath, g_DbConnect);
+    const Snapshot s{100, 50, 150, d("2024-06-28"), QStringLiteral("admin")};
+    QVERIFY_THROWS_EXCEPTION(DbError, SaveSnapshot(db, s)); // no index row
+    AddIndexRow(db);
+    db.execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON qixst BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QVERIFY_THROWS_EXCEPTION(DbError, SaveSnapshot(db, s));
+    QCOMPARE(test::DbCount(QStringLiteral("SELECT COUNT(*) FROM qixst")), 0);
+    // The transaction has ended: the next write goes through.
+    db.execute(QStringLiteral("DROP TRIGGER refuse"));
+    SaveSnapshot(db, s);
+    QCOMPARE(test::DbCount(QStringLiteral("SELECT COUNT(*) FROM qixst")), 1);
+}
+
+void TestReportCommands::chartSlices_data()
+{
+    QTest::addColumn<Holdings>("holdings");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("percents");
+    QTest::newRow("two holdings and cash")
+        << Holdings{{"甲", "300"}, {"乙", "100"}} << "600" << cells({"甲", "乙", "资金余额"})
+        << cells({"30.0%", "10.0%", "60.0%"});
+    QTest::newRow("no holding") << Holdings{} << "600" << cells({"资金余额"}) << cells({"100.0%"});
+    QTest::newRow("a holding worth 0")
+        << Holdings{{"甲", "0"}} << "600" << cells({"甲", "资金余额"}) << cells({"0.0%", "100.0%"});
+    QTest::newRow("negative or not a number")
+        << Holdings{{"甲", "-50"}, {"乙", "abc"}} << "200" << cells({"甲", "乙", "资金余额"})
+        << cells({"0.0%", "0.0%", "100.0%"});
+    QTest::newRow("thirds, no cash") << Holdings{{"甲", "1"}, {"乙", "2"}} << "0"
+                                     << cells({"甲", "乙", "资金余额"}) << cells({"33.3%", "66.7%", "0.0%"});
+    QTest::newRow("nothing at all") << Holdings{{"甲", "0"}} << "-10" << QStringList{} << QStringList{};
+}
+
+void TestReportCommands::chartSlices()
+{
+    QFETCH(Holdings, holdings);
+    QFETCH(QString, cash);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, percents);
+    const QList<PieSlice> slices = AllocationSlices(analysisGrid(holdings, cash), int(holdings.size()) + 1);
+    QStringList gotNames, gotPercents;
+    for (const PieSlice &s : slices) {
+        gotNames << s.name;
+        gotPercents << s.percent;
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotPercents, percents);
+}
+
+void TestReportCommands::exportWritesRows()
+{
+    TestEnv env;
+    const QString path = env.path(QStringLiteral("out.xlsx"));
+    QList<int> progress;
+    QVERIFY(ExportToSpreadsheet({cells({" 证券名称", "证券代码"}), cells({"浦发银行", "600000", "-12.5"})},
+                                path, [&](int written) { progress << written; }));
+    QCOMPARE(progress, (QList<int>{1, 2}));
+    QCOMPARE(env.openedUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const QMap<QString, QString> sheet = test::XlsxCells(path);
+    QCOMPARE(sheet.value("A1"), QStringLiteral(" 证券名称"));
+    QCOMPARE(sheet.value("B2"), QStringLiteral("600000"));
+    QCOMPARE(sheet.value("C2"), QStringLiteral("-12.5"));
+    QCOMPARE(sheet.size(), 5);
+}
+
+void TestReportCommands::exportFailures()
+{
+    TestEnv env;
+    // The desktop cannot open it: no file stays behind.
+    const QString path = env.path(QStringLiteral("out.xlsx"));
+    env.openSucceeds = false;
+    QVERIFY(!ExportToSpreadsheet({cells({"a"})}, path));
+    QVERIFY(!QFile::exists(path));
+
+    // It cannot be written: nothing is opened.
+    env.openSucceeds = true;
+    env.openedUrls.clear();
+    QFile plain(env.path(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!ExportToSpreadsheet({cells({"a"})}, env.path(QStringLiteral("plain/out.xlsx"))));
+    QVERIFY(env.openedUrls.isEmpty());
+}
+
+QTEST_MAIN(TestReportCommands)
+#include "tst_reportcommands.moc"
