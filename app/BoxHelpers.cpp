@@ -144,14 +144,63 @@ namespace {
 
 // QDateEdit reads a typed text section by section: a "3" in the day of February cannot begin a day of
 // February, so it is taken as the 3rd at once and the "0" after it is dropped; a 29th or 31st that the
-// month has not is cut to its last day. Here the text is judged whole first, and a day that does not
-// exist is refused before any of that.
+// month has not is cut to its last day; and every section typed is taken as a change of the date, so
+// typing 2026-02-30 over 2026-12-12 reported 2026-02-12 on the way. Here the text is judged whole
+// first, a day that does not exist is refused before any of that, and a typed date is taken only once
+// it is whole (its last section typed) or the picker is left: a refusal puts back the date held before
+// the typing began.
 class DatePicker : public QDateEdit
 {
 public:
-    DatePicker(QWidget *parent, QString title) : QDateEdit(parent), m_title(std::move(title)) {}
+    DatePicker(QWidget *parent, QString title) : QDateEdit(parent), m_title(std::move(title))
+    {
+        setKeyboardTracking(false);
+        // Judged once the key that changed the text has been handled, sections and selection included.
+        connect(lineEdit(), &QLineEdit::textEdited, this,
+                [this] { QMetaObject::invokeMethod(this, [this] { takeIfWhole(); }, Qt::QueuedConnection); });
+    }
 
 protected:
+    // One Tab enters the picker and one leaves it; within it the arrow keys move between the sections.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QDateEdit::event(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            const int next = currentSectionIndex() + (event->key() == Qt::Key_Right ? 1 : -1);
+            if (next >= 0 && next < sectionCount()) {
+                setCurrentSectionIndex(next);
+                setSelectedSection(sectionAt(next));
+            }
+            event->accept();
+            return;
+        }
+        // A section typed whole moves on to the next by itself; the separator typed after it then only
+        // confirms the move, where Qt would move on a second time and put the month into the day.
+        const QString text = event->text();
+        const bool typedSeparator = text.size() == 1 && text[0].isPrint() && !text[0].isDigit();
+        if (m_movedOn && typedSeparator) {
+            m_movedOn = false;
+            event->accept();
+            return;
+        }
+        const int section = currentSectionIndex();
+        QDateEdit::keyPressEvent(event);
+        m_movedOn = text.size() == 1 && text[0].isDigit() && currentSectionIndex() != section;
+    }
+
     QValidator::State validate(QString &input, int &pos) const override
     {
         // Keys that come after a refused one, before the date is put back, change nothing.
@@ -197,6 +246,18 @@ protected:
     }
 
 private:
+    // The typing reached the end of a whole date: the caret stands after its last section, nothing is
+    // selected for typing over, and no section can still grow.
+    void takeIfWhole()
+    {
+        const QLineEdit *edit = lineEdit();
+        if (m_refusing || !hasFocus() || edit->hasSelectedText() || edit->cursorPosition() != edit->text().size())
+            return;
+        const TypedDate typed = JudgeTypedDate(edit->text(), false);
+        if (typed.kind == TypedDate::Real && typed.date >= minimumDate() && typed.date <= maximumDate())
+            setDate(typed.date);
+    }
+
     // The text is judged inside the box's own editing: the date is put back, and the message shown,
     // once that is over.
     void refuse() const
@@ -217,6 +278,7 @@ private:
 
     QString m_title;
     mutable bool m_refusing = false;
+    bool m_movedOn = false; // the last key typed a section whole and moved on to the next
 };
 
 } // namespace

@@ -32,10 +32,13 @@ inline const QString kWidestCount = QStringLiteral("1000000");
 // enough to show `widest` whole in its own font.
 void SetUpFigureBox(QLineEdit *box, const QString &widest = kWidestFigure);
 
-// A date picker of the form yyyy-MM-dd with its calendar, every window's one. A typed date that does
-// not exist (2026-02-30, however it comes: keys into a section, a paste, an input method's commit) is
-// refused with the program's wrong-value message under `title`, and the picker keeps the date it had
-// and reports no change; Qt would quietly take 2026-02-03 or 2026-02-28 instead.
+// A date picker of the form yyyy-MM-dd with its calendar, every window's one. One Tab enters it and one
+// leaves it; the arrow keys move between its sections. A typed date is taken (and its change reported)
+// once it is whole, its last section typed, or when the picker is left or Enter pressed, never section by
+// section. A typed date that does not exist (2026-02-30, however it comes: keys into a section, a paste,
+// an input method's commit) is refused with the program's wrong-value message under `title`, and the
+// picker puts back the date it held before the typing began and reports no change; Qt would quietly take
+// 2026-02-03 or 2026-02-28 instead.
 QDateEdit *NewDatePicker(QWidget *parent, const QString &name, const QString &title);
 
 } // namespace tv
