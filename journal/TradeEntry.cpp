@@ -3,6 +3,8 @@
 #include "app/VbCompat.h"
 #include "data/Database.h"
 
+#include <algorithm>
+
 namespace tv {
 
 namespace {
@@ -21,21 +23,10 @@ QList<EntryNotice> balanceWarnings(const TradeEntry &e)
     return out;
 }
 
-void roundBox(TradeEntry &e, int index)
-{
-    e.set(index, RoundToCents(e.value(index)));
-}
-
 // The commission of a fund subscription is charged on top of the amount: A / (1 - r) * r, halves to even.
 double fundCommission(double amount, double rate)
 {
     return RoundHalfEven(amount / (1 - rate) * rate);
-}
-
-void raiseToMinimum(TradeEntry &e, int index, double minimum)
-{
-    if (minimum > e.value(index))
-        e.set(index, minimum);
 }
 
 } // namespace
@@ -119,6 +110,11 @@ void TradeEntry::set(int index, double v)
     box[index] = NumText(v);
 }
 
+bool TradeEntry::isTyped(int index) const
+{
+    return typed[index] && !Trim(box[index]).isEmpty();
+}
+
 void StartTradeEntry(TradeEntry &e, const EntryOpening &opening, const QString &marketPrice)
 {
     e.category = opening.category;
@@ -126,6 +122,8 @@ void StartTradeEntry(TradeEntry &e, const EntryOpening &opening, const QString &
     e.openingCash = opening.balances.cash;
     e.openingHolding = opening.balances.holding;
     e.flow = 0;
+    e.box.fill(QString());
+    e.typed.fill(false);
     e.box[kPriceBox] = marketPrice;
     e.set(kHoldingBox, e.openingHolding);
     e.set(kCashBox, e.openingCash);
@@ -136,92 +134,83 @@ double RoundToCents(double v)
     return Val(Format(v, QStringLiteral("####.##")));
 }
 
-QList<EntryNotice> PriceOrQuantityPath(TradeEntry &e, const std::optional<FeeSchedule> &fees)
+namespace {
+
+// How the amount moves the cash: +1 in, -1 out, 0 not at all (bonus shares, names the computation
+// does not know).
+int amountDirection(const QString &t)
 {
+    if (t == trade::kSell || t == trade::kFundRedeem || t == trade::kDividend || t == trade::kBankToBroker ||
+        t == trade::kInterest)
+        return 1;
+    if (t == trade::kBuy || t == trade::kFundSubscribe || t == trade::kBrokerToBank || t == trade::kInterestTax)
+        return -1;
+    return 0;
+}
+
+struct Fees
+{
+    double commission = 0, stamp = 0, transfer = 0, other = 0;
+};
+
+// The four fees of an amount and a quantity by the schedule, before the rounding of the boxes.
+Fees scheduledFees(const FeeSchedule &r, const QString &t, const QString &code, double amount, double quantity)
+{
+    Fees f;
+    f.commission = t == trade::kFundSubscribe ? fundCommission(amount, r.commission) : r.commission * amount;
+    f.commission = std::max(f.commission, r.commissionMin);
+    f.stamp = std::max(amount * r.stamp, r.stampMin);
+    f.transfer = std::max(r.transfer * quantity, r.transferMin);
+    f.other = std::max(r.other * amount, r.otherMin);
+    // Shanghai ("60") pays both, Shenzhen ("00") no transfer fee, anything else neither.
+    const QString market = code.left(2);
+    if (market != QLatin1String("60"))
+        f.transfer = 0;
+    if (market != QLatin1String("60") && market != QLatin1String("00"))
+        f.stamp = 0;
+    return f;
+}
+
+} // namespace
+
+QList<EntryNotice> CompleteEntry(TradeEntry &e, const std::optional<FeeSchedule> &fees)
+{
+    // A box emptied again is the computation's once more.
+    for (int i = kPriceBox; i <= kContractBox; ++i)
+        e.typed[i] = e.isTyped(i);
+    NormaliseEntryBoxes(e);
+
     const QString &t = e.tradeType;
     const double price = e.value(kPriceBox);
     const double quantity = e.value(kQuantityBox);
 
-    // Every pass starts again from the opening balances and a zero flow, so leaving a box twice never
-    // takes the fees off twice, and a change of trade type keeps nothing of the type before it.
-    e.flow = 0;
-    e.set(kCashBox, e.openingCash);
-    e.set(kHoldingBox, e.openingHolding);
-
-    e.set(kAmountBox, price * quantity);
-    if (t == trade::kSell || t == trade::kFundRedeem) {
-        e.set(kCashBox, e.openingCash + e.value(kAmountBox));
-        e.set(kHoldingBox, e.openingHolding - quantity);
-        e.flow = e.value(kAmountBox);
-    } else if (t == trade::kBuy) {
-        e.set(kCashBox, e.openingCash - e.value(kAmountBox));
-        e.set(kHoldingBox, e.openingHolding + quantity);
-        e.flow = -e.value(kAmountBox);
-    } else if (t == trade::kDividend) {
-        // The price box holds the dividend per unit of the holding.
-        e.set(kAmountBox, price * e.value(kHoldingBox));
-        e.set(kCashBox, e.openingCash + e.value(kAmountBox));
-    } else if (t == trade::kBonusShares) {
-        e.set(kHoldingBox, e.openingHolding + quantity);
+    // The amount the fees are computed from: the typed one, or the one the price gives, before its
+    // rounding to the cent (the price box of a dividend holds the dividend per unit of the holding).
+    double amount = e.value(kAmountBox);
+    if (!e.typed[kAmountBox]) {
+        amount = price * (t == trade::kDividend ? e.openingHolding : quantity);
+        if (t == trade::kFundSubscribe && fees)
+            amount = RoundHalfEven(amount);
+        e.set(kAmountBox, RoundToCents(amount));
     }
 
-    if (fees) {
-        const FeeSchedule &r = *fees;
-        e.set(kCommissionBox, r.commission * e.value(kAmountBox));
-        if (t == trade::kFundSubscribe) {
-            e.set(kAmountBox, RoundHalfEven(e.value(kAmountBox)));
-            e.set(kCommissionBox, fundCommission(e.value(kAmountBox), r.commission));
-            e.set(kHoldingBox, e.openingHolding + quantity);
-        }
-        raiseToMinimum(e, kCommissionBox, r.commissionMin);
-        e.set(kStampBox, e.value(kAmountBox) * r.stamp);
-        raiseToMinimum(e, kStampBox, r.stampMin);
-        e.set(kTransferBox, r.transfer * quantity);
-        raiseToMinimum(e, kTransferBox, r.transferMin);
-        e.set(kOtherBox, r.other * e.value(kAmountBox));
-        raiseToMinimum(e, kOtherBox, r.otherMin);
+    const Fees computed = fees ? scheduledFees(*fees, t, e.code, amount, quantity) : Fees{};
+    const auto fee = [&e](int index, double v, bool toCents) {
+        if (!e.typed[index])
+            e.set(index, toCents ? RoundToCents(v) : v);
+    };
+    fee(kCommissionBox, computed.commission, true);
+    fee(kStampBox, computed.stamp, true);
+    fee(kTransferBox, computed.transfer, false);
+    fee(kOtherBox, computed.other, false);
 
-        // Shanghai ("60") pays both, Shenzhen ("00") no transfer fee, anything else neither.
-        const QString market = e.code.left(2);
-        if (market == QLatin1String("00")) {
-            e.box[kTransferBox] = QStringLiteral("0");
-        } else if (market != QLatin1String("60")) {
-            e.box[kTransferBox] = QStringLiteral("0");
-            e.box[kStampBox] = QStringLiteral("0");
-        }
-    }
-
+    // The flow, the cash and the holding from the figures as the boxes show them, so that the stored
+    // row agrees with itself to the cent.
     const double totalFees =
         e.value(kCommissionBox) + e.value(kStampBox) + e.value(kTransferBox) + e.value(kOtherBox);
-    e.flow -= totalFees;
-    e.set(kCashBox, e.value(kCashBox) - totalFees);
-
-    for (int i : {kHoldingBox, kAmountBox, kCashBox, kCommissionBox, kStampBox})
-        roundBox(e, i);
-    return balanceWarnings(e);
-}
-
-QList<EntryNotice> AmountPath(TradeEntry &e, const std::optional<FeeSchedule> &fees)
-{
-    const QString &t = e.tradeType;
-    const double amount = e.value(kAmountBox);
-    const double quantity = e.value(kQuantityBox);
-    if (t == trade::kBankToBroker || t == trade::kInterest || t == trade::kDividend) {
-        e.set(kCashBox, e.openingCash + amount);
-        e.flow = amount;
-    } else if (t == trade::kBrokerToBank || t == trade::kInterestTax) {
-        e.set(kCashBox, e.openingCash - amount);
-        e.flow = -amount;
-    } else if (t == trade::kFundSubscribe && fees) {
-        e.set(kCommissionBox, fundCommission(amount, fees->commission));
-        raiseToMinimum(e, kCommissionBox, fees->commissionMin);
-        const double commission = e.value(kCommissionBox);
-        e.set(kCashBox, e.openingCash - amount - commission);
-        e.flow = -amount - commission;
-        e.set(kHoldingBox, e.openingHolding + quantity);
-    }
-    roundBox(e, kCashBox);
-    roundBox(e, kHoldingBox);
+    e.flow = SavedFlow(amountDirection(t) * e.value(kAmountBox) - totalFees);
+    e.set(kCashBox, RoundToCents(e.openingCash + e.flow));
+    e.set(kHoldingBox, RoundToCents(e.openingHolding + HoldingChange(t, quantity)));
     return balanceWarnings(e);
 }
 
@@ -246,19 +235,30 @@ void NormaliseEntryBoxes(TradeEntry &e)
 
 QList<EntryNotice> LeaveEntryBox(Database &db, TradeEntry &e, int index)
 {
-    QList<EntryNotice> notices;
-    if ((index == kPriceBox || index == kQuantityBox) && !e.box[kQuantityBox].isEmpty())
-        notices += PriceOrQuantityPath(e, LoadFeeSchedule(db, e.category, e.tradeType));
+    if ((index == kPriceBox || index == kQuantityBox) && e.untouched()) {
+        NormaliseEntryBoxes(e);
+        return {};
+    }
+    QList<EntryNotice> notices = CompleteEntry(e, LoadFeeSchedule(db, e.category, e.tradeType));
+    if (index != kPriceBox && index != kQuantityBox && index != kAmountBox)
+        notices.clear();
     if (index == kCashBox) {
         if (const auto same = SameCashWarning(db, e))
             notices << *same;
     }
-    if (index == kAmountBox && !e.box[kAmountBox].isEmpty()) {
-        const bool needsFees = e.tradeType == trade::kFundSubscribe;
-        notices += AmountPath(e, needsFees ? LoadFeeSchedule(db, e.category, e.tradeType) : std::nullopt);
-    }
-    NormaliseEntryBoxes(e);
     return notices;
+}
+
+QList<EntryNotice> RebaseEntry(TradeEntry &e, const Balances &now, const std::optional<FeeSchedule> &fees)
+{
+    e.openingCash = now.cash;
+    e.openingHolding = now.holding;
+    if (e.untouched()) {
+        e.set(kCashBox, now.cash);
+        e.set(kHoldingBox, now.holding);
+        return {};
+    }
+    return CompleteEntry(e, fees);
 }
 
 double SavedFlow(double flow)
@@ -296,38 +296,6 @@ TradeRow TradeRowOf(const TradeEntry &e, const QString &user)
     r.flow = SavedFlow(e.flow);
     r.user = user;
     return r;
-}
-
-bool SavedByAmountPath(const QString &t)
-{
-    return t == trade::kBankToBroker || t == trade::kInterest || t == trade::kDividend ||
-           t == trade::kBrokerToBank || t == trade::kInterestTax || t == trade::kFundSubscribe;
-}
-
-QList<EntryNotice> CompleteEntry(TradeEntry &e, const std::optional<FeeSchedule> &fees)
-{
-    QList<EntryNotice> notices;
-    if (SavedByAmountPath(e.tradeType) && !e.box[kAmountBox].isEmpty())
-        notices = AmountPath(e, e.tradeType == trade::kFundSubscribe ? fees : std::nullopt);
-    NormaliseEntryBoxes(e);
-    return notices;
-}
-
-QList<EntryNotice> RecomputeEntry(TradeEntry &e, const Balances &now, const std::optional<FeeSchedule> &fees)
-{
-    // Boxes that no path below computes again still follow the move.
-    e.set(kCashBox, e.value(kCashBox) + (now.cash - e.openingCash));
-    e.set(kHoldingBox, e.value(kHoldingBox) + (now.holding - e.openingHolding));
-    e.openingCash = now.cash;
-    e.openingHolding = now.holding;
-
-    const QString &t = e.tradeType;
-    const bool byQuantity =
-        t == trade::kBuy || t == trade::kSell || t == trade::kFundRedeem || t == trade::kBonusShares;
-    QList<EntryNotice> notices;
-    if (byQuantity && !e.box[kQuantityBox].isEmpty())
-        notices = PriceOrQuantityPath(e, fees);
-    return notices + CompleteEntry(e, fees);
 }
 
 EntryNotice SecurityGoneNotice(const QString &code)
@@ -377,11 +345,11 @@ SaveOutcome SaveTradeEntry(Database &db, TradeEntry &e, const QString &user)
     if (now.cash != e.openingCash || now.holding != e.openingHolding) {
         tx.rollback();
         out.notices << BalancesMovedNotice();
-        out.notices += RecomputeEntry(e, now, fees);
+        out.notices += RebaseEntry(e, now, fees);
         return out;
     }
-    // The row is the one leaving the last box gives, whichever box the operator left last. Its warnings
-    // were the amount box's to give; the row is saved as the panel stands.
+    // The row is the panel completed, whichever box the operator left last. Its warnings were the
+    // boxes' to give; the row is saved as the panel stands.
     CompleteEntry(e, fees);
     insertRow(db, TradeRowOf(e, user), QVariant());
     out.repid = db.lastInsertId();

@@ -86,8 +86,8 @@ struct FeeSchedule
 
 std::optional<FeeSchedule> LoadFeeSchedule(Database &db, const QString &category, const QString &tradeType);
 
-// The panel's values: the boxes as text (index 1 to 10; 0 unused), the trade type, and the window
-// fields of the opening and the computation.
+// The panel's values: the boxes as text (index 1 to 10; 0 unused), which of them the operator typed,
+// the trade type, and the window fields of the opening and the computation.
 struct TradeEntry
 {
     QString code;     // the loaded security, taken when the panel opens
@@ -95,16 +95,22 @@ struct TradeEntry
     QDate date;       // settlement date
     QString tradeType;
     std::array<QString, 11> box{};
+    // The amount and the fee boxes keep a figure the operator typed; the others are inputs (price,
+    // quantity, contract) or always computed (holding, cash). A box emptied again is computed again.
+    std::array<bool, 11> typed{};
     double openingCash = 0;
     double openingHolding = 0;
     double flow = 0; // signed cash flow of the trade, money in > 0, fees deducted
 
     double value(int index) const; // the box's leading number, 0 for none
     void set(int index, double v); // the box := the plain decimal text of v
+    bool isTyped(int index) const; // typed, and not emptied since
+    // Nothing has been computed since the panel opened: the quantity box is still empty.
+    bool untouched() const { return box[kQuantityBox].isEmpty(); }
 };
 
 // The values an opening puts into the panel: the first trade mode, the market price, the balances,
-// a flow of 0. The other boxes keep what they hold.
+// a flow of 0, every other box empty.
 void StartTradeEntry(TradeEntry &e, const EntryOpening &opening, const QString &marketPrice);
 
 struct EntryNotice
@@ -114,13 +120,33 @@ struct EntryNotice
     QString title;
 };
 
+// The one computation of the panel. From the trade type, the price, the quantity, the figures the
+// operator typed, the opening balances and the fee schedule (none when the trade type has none), it
+// computes every figure not typed, as a pass through the boxes in order does:
+//  - the amount: price x quantity (a dividend: price x the opening holding; a fund subscription with a
+//    schedule: rounded to a whole number, halves to even), rounded to the cent;
+//  - each fee from the schedule and that amount, raised to its minimum, with the rule of the code's
+//    market ("60" both, "00" no transfer fee, any other neither); the commission of a fund subscription
+//    charged on top of the amount; commission and stamp duty rounded to the cent; no schedule, no fee;
+//  - the flow: the amount in or out as the trade type moves money, less the four fees as they stand,
+//    rounded to the cent (less than a cent is 0); the cash: the opening cash plus the flow; the holding:
+//    the opening holding changed by the quantity as the trade type says.
+// So the row agrees with itself, whatever the order of the operator's steps. Every box is left as its
+// plain decimal text. Returns the balance warnings, which block nothing.
+QList<EntryNotice> CompleteEntry(TradeEntry &e, const std::optional<FeeSchedule> &fees);
+
 // Leaving box `index` (Combo1 counts as the quantity box). The caller refuses a single quote first.
-// Returns the warnings to show; they block nothing.
+// Leaving the price or the quantity box while the quantity box is empty only tidies the boxes; leaving
+// any other box completes the entry; the cash box then also warns of the same cash on the same day.
+// Returns the warnings to show (those of the price, quantity and amount boxes, as the computation of
+// those boxes gives them); they block nothing.
 QList<EntryNotice> LeaveEntryBox(Database &db, TradeEntry &e, int index);
 
-// The parts of leaving a box, for tests and the benchmark.
-QList<EntryNotice> PriceOrQuantityPath(TradeEntry &e, const std::optional<FeeSchedule> &fees);
-QList<EntryNotice> AmountPath(TradeEntry &e, const std::optional<FeeSchedule> &fees);
+// The entry's opening balances became `now` (another settlement date, or another workstation's save):
+// the entry is completed again from them, keeping what was typed; a panel with nothing entered yet only
+// shows them. Returns the warnings.
+QList<EntryNotice> RebaseEntry(TradeEntry &e, const Balances &now, const std::optional<FeeSchedule> &fees);
+
 std::optional<EntryNotice> SameCashWarning(Database &db, TradeEntry &e);
 void NormaliseEntryBoxes(TradeEntry &e);
 double RoundToCents(double v); // "####.##" read back
@@ -145,20 +171,6 @@ double PlainNumber(const QString &text);
 // Boxes 1 to 9 (price to other fees) into the row as plain numbers; boxText gives a box's text.
 void SetTradeNumbers(TradeRow &r, const std::function<QString(int)> &boxText);
 
-// The trade types whose saved cash, flow and holding come from the amount-box path: transfers, interest,
-// the interest tax, dividends and the fund subscription.
-bool SavedByAmountPath(const QString &tradeType);
-
-// What leaving the last box still computes into the saved row: for those types the amount-box path when
-// the amount box holds something, then every box normalised. The price-or-quantity path is not run again
-// (it ran when price or quantity was left), so an amount typed after it stays. Returns the warnings.
-QList<EntryNotice> CompleteEntry(TradeEntry &e, const std::optional<FeeSchedule> &fees);
-
-// The entry's balances moved under it (another workstation saved meanwhile): the opening balances
-// become `now`, the cash and holding boxes follow the move, and the boxes are computed again from the
-// typed values by the path that gives the saved balances of the trade type. Returns the warnings.
-QList<EntryNotice> RecomputeEntry(TradeEntry &e, const Balances &now, const std::optional<FeeSchedule> &fees);
-
 // What the save tells the panel when it found the balances moved.
 EntryNotice BalancesMovedNotice();
 // What a save tells when the security of the row is no longer stored.
@@ -174,7 +186,7 @@ struct SaveOutcome
 // The save of the entry panel: takes the write lock first; refuses a security that is no longer stored
 // (SecurityGoneNotice); reads the balances as of the settlement date again, and inserts the entry's row,
 // completed as CompleteEntry completes it, only when they are those the entry was computed from.
-// Otherwise nothing is inserted and the entry is recomputed from the balances found (RecomputeEntry), to
+// Otherwise nothing is inserted and the entry is completed again from the balances found (RebaseEntry), to
 // be checked and saved again. Throws DbError and writes nothing on failure.
 SaveOutcome SaveTradeEntry(Database &db, TradeEntry &e, const QString &user);
 

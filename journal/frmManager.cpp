@@ -847,7 +847,10 @@ void frmManager::txtFields_LostFocus(int index)
     if (!name.isEmpty()) {
         lblFileCaption->setText(name);
         g_CurSecurity = name;
-        if (!loadSecurity(name))
+        // The loaded security's own code keeps a trade being entered, as a click on its node does.
+        if (name == m_LoadedName)
+            reloadLoadedSecurity();
+        else if (!loadSecurity(name))
             return;
         setToolbarButton(5, true);
         m_items.value(QStringLiteral("munaddqix"))->setEnabled(true);

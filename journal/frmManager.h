@@ -162,9 +162,11 @@ public:
     double m_TradeFlow = 0;               // signed cash flow of the trade, fees deducted
     QString m_EntryCode;                  // the security the open panel enters a trade for
     QString m_EntryCategory;
+    std::array<bool, 11> m_EntryTyped{}; // the boxes whose figure the operator typed
     void DTPicker1_Change();
     void Text1_LostFocus(int index);
     void Combo1_LostFocus();
+    void Combo1_Click(); // a trade type picked from the list
     void Command2_Click();
     void Command3_Click();
 

@@ -60,6 +60,9 @@ public:
             return false;
         QLineEdit *box = m_w->Text1[index];
         switch (event->type()) {
+        case QEvent::InputMethod:
+            // A box the panel computes takes no text, an input method's neither.
+            return box->isReadOnly();
         case QEvent::FocusIn:
             SetBoxColours(box, 0xFF0000, 0xFFFFFF);
             SelectWhenFocused(box, true);
@@ -109,10 +112,16 @@ void frmManager::buildEntryPanel()
     Command2 = c.save;
     Command3 = c.cancel;
     Combo1->installEventFilter(events);
+    // Holding and cash follow from the trade and the opening balances: they are shown, never typed.
+    Text1[kHoldingBox]->setReadOnly(true);
+    Text1[kCashBox]->setReadOnly(true);
+    for (int i = 1; i <= 10; ++i)
+        connect(Text1[i], &QLineEdit::textEdited, this, [this, i] { m_EntryTyped[i] = true; });
+    connect(Combo1, &QComboBox::activated, this, &frmManager::Combo1_Click);
 
     connect(Command2, &QPushButton::clicked, this, &frmManager::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmManager::Command3_Click);
-    // Only the operator's change reopens the panel: the window sets the date under a signal blocker.
+    // Only the operator's change moves the balances: the window sets the date under a signal blocker.
     connect(DTPicker1, &QDateEdit::dateChanged, this, &frmManager::DTPicker1_Change);
 }
 
@@ -125,6 +134,7 @@ TradeEntry frmManager::readEntry() const
     e.tradeType = Combo1->currentText();
     for (int i = 1; i <= 10; ++i)
         e.box[i] = Text1[i]->text();
+    e.typed = m_EntryTyped;
     e.openingCash = m_OpeningCash;
     e.openingHolding = m_OpeningHolding;
     e.flow = m_TradeFlow;
@@ -136,6 +146,7 @@ void frmManager::writeEntry(const TradeEntry &e)
     for (int i = 1; i <= 10; ++i)
         if (Text1[i]->text() != e.box[i])
             Text1[i]->setText(e.box[i]);
+    m_EntryTyped = e.typed;
     m_EntryCode = e.code;
     m_EntryCategory = e.category;
     m_OpeningCash = e.openingCash;
@@ -148,10 +159,17 @@ void frmManager::munaddqix_Click()
     if (!confirmLoadedSecurity())
         return;
     const QString code = g_CurCode;
+    // Opened again on the same security, the panel keeps what was typed, its trade type included: only
+    // the trade modes and the balances are read again.
+    const bool keep = Frame2->isVisibleTo(this) && m_EntryCode == code;
+    TradeEntry e = readEntry();
     EntryOpening opening;
+    std::optional<FeeSchedule> fees;
     try {
         Database db(g_DbPath, g_DbConnect);
-        opening = OpenTradeEntry(db, m_LoadedAccount, code, DTPicker1->date());
+        opening = OpenTradeEntry(db, m_LoadedAccount, code, e.date);
+        if (keep && opening.result == EntryOpening::Opened)
+            fees = LoadFeeSchedule(db, opening.category, e.tradeType);
     } catch (const DbError &error) {
         if (!ShowDatabaseTrouble(error))
             ShowUnknownError();
@@ -164,6 +182,7 @@ void frmManager::munaddqix_Click()
     g_CurCategory = opening.category;
     Combo1->clear();
     if (opening.result == EntryOpening::NoTradeModes) {
+        closeEntryPanel();
         my1->hide();
         Command1->hide();
         Command4->hide();
@@ -174,20 +193,44 @@ void frmManager::munaddqix_Click()
         return;
     }
     Combo1->addItems(opening.tradeModes);
-    Combo1->setCurrentIndex(0);
     SetStatusText(QStringLiteral("添加买卖记录"));
     showEntryPanel();
 
-    TradeEntry e = readEntry();
-    e.code = code;
-    StartTradeEntry(e, opening, txtFields[4]->text());
+    if (keep) {
+        e.category = opening.category;
+        RebaseEntry(e, opening.balances, fees);
+    } else {
+        e.code = code;
+        StartTradeEntry(e, opening, txtFields[4]->text());
+    }
+    const int listed = Combo1->findText(e.tradeType);
+    if (listed >= 0)
+        Combo1->setCurrentIndex(listed);
+    else
+        Combo1->setEditText(e.tradeType);
     writeEntry(e);
     g_RepWhere = opening.repWhere;
+    // The keys go to the trade type, not to the tree the command came from.
+    Combo1->setFocus(Qt::OtherFocusReason);
 }
 
+// A new settlement date: the balances as of that date, and the entry completed again from them with
+// everything typed kept.
 void frmManager::DTPicker1_Change()
 {
-    munaddqix_Click();
+    if (!Frame2->isVisibleTo(this))
+        return;
+    TradeEntry e = readEntry();
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        RebaseEntry(e, BalanceAsOf(db, e.date, e.code), LoadFeeSchedule(db, e.category, e.tradeType));
+    } catch (const DbError &error) {
+        if (!ShowDatabaseTrouble(error))
+            ShowUnknownError();
+        return;
+    }
+    writeEntry(e);
+    g_RepWhere = EntryRepWhere(e.code, e.date);
 }
 
 void frmManager::Text1_LostFocus(int index)
@@ -219,6 +262,26 @@ void frmManager::Text1_LostFocus(int index)
 void frmManager::Combo1_LostFocus()
 {
     Text1_LostFocus(kQuantityBox);
+}
+
+// Another trade type picked: the entry is completed for it at once, keeping what was typed; its
+// warnings come when the box is left.
+void frmManager::Combo1_Click()
+{
+    if (!Frame2->isVisibleTo(this))
+        return;
+    TradeEntry e = readEntry();
+    if (e.untouched())
+        return;
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        CompleteEntry(e, LoadFeeSchedule(db, e.category, e.tradeType));
+    } catch (const DbError &error) {
+        if (!ShowDatabaseTrouble(error))
+            ShowUnknownError();
+        return;
+    }
+    writeEntry(e);
 }
 
 void frmManager::Command2_Click()
@@ -271,6 +334,7 @@ void frmManager::closeEntryPanel()
     Frame2->hide();
     for (int i = 1; i <= 10; ++i)
         Text1[i]->clear();
+    m_EntryTyped.fill(false);
 }
 
 void CloseEntriesOf(const QStringList &codes)

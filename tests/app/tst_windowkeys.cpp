@@ -219,8 +219,9 @@ void TestWindowKeys::numberBoxesRefuseOtherText()
     for (const QString &name : numberBoxes) {
         auto *box = w->findChild<QLineEdit *>(name);
         QVERIFY2(box, qPrintable(name));
-        QCOMPARE(commit(box, QStringLiteral("十元")), QStringLiteral("1"));
-        QCOMPARE(commit(box, QStringLiteral("5")), QStringLiteral("15"));
+        QVERIFY2(commit(box, QStringLiteral("十元")) == QStringLiteral("1"), qPrintable(name));
+        // A box the window computes (the entry panel's holding and cash) takes no typing at all.
+        QCOMPARE(commit(box, QStringLiteral("5")), box->isReadOnly() ? QStringLiteral("1") : QStringLiteral("15"));
     }
     QCOMPARE(commit(w->findChild<QLineEdit *>(textBox), QStringLiteral("十元")), QStringLiteral("1十元"));
 }

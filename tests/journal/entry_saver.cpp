@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -67,7 +68,9 @@ QJsonObject panelState(frmManager *w, const test::TestEnv &env)
 void typeEntry(frmManager *w, const QString &tradeType, int box, const QString &value)
 {
     w->Combo1->setEditText(tradeType);
-    w->Text1[box]->setText(value);
+    // Typed as keys, as the operator types it: the panel keeps a typed figure.
+    w->Text1[box]->selectAll();
+    QTest::keyClicks(w->Text1[box], value);
     w->Text1_LostFocus(box);
 }
 

@@ -205,7 +205,7 @@ class TestEntryPanel : public QObject
 private Q_SLOTS:
     void purchaseTypedAndSaved();
     void cancelWritesNothing();
-    void dateChangeReopensTheBalances();
+    void dateChangeKeepsWhatWasTyped();
     void focusLostToAnotherWindowComputesNothing();
     void refusalsAndFailedSave();
     void categoryWithoutTradeModes();
@@ -285,7 +285,9 @@ void TestEntryPanel::cancelWritesNothing()
     QVERIFY(env.boxes.isEmpty());
 }
 
-void TestEntryPanel::dateChangeReopensTheBalances()
+// A date changed after the trade is typed: the balances of the new date, everything typed kept (the
+// trade type and the price included), the rest computed again; the panel stays where it was.
+void TestEntryPanel::dateChangeKeepsWhatWasTyped()
 {
     TestEnv env;
     makeJournal(env);
@@ -295,20 +297,20 @@ void TestEntryPanel::dateChangeReopensTheBalances()
     const QRect panel = w->Frame2->geometry();
     QCOMPARE(w->Text1[5]->text(), QStringLiteral("20000"));
     w->Combo1->setCurrentIndex(1);
-    w->Text1[1]->setText(QStringLiteral("11"));
+    typeInto(w->Text1[1], QStringLiteral("11"));
     typeInto(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
-    QVERIFY(w->m_TradeFlow != 0);
+    const QStringList sold = boxes(w);
+    QCOMPARE(sold.mid(2, 6), (QStringList{"-100", "1100", "21094.44", "5", "0.55", "0.01"}));
 
     w->DTPicker1->setDate(QDate(2026, 12, 20));
-    QCOMPARE(w->Combo1->currentIndex(), 0);
-    QCOMPARE(w->Text1[1]->text(), QStringLiteral("10.5"));
-    QCOMPARE(w->Text1[5]->text(), QStringLiteral("8000"));
-    QCOMPARE(w->Text1[2]->text(), QStringLiteral("100")); // the other boxes keep their text
-    QCOMPARE(w->m_TradeFlow, 0.0);
+    QCOMPARE(w->Combo1->currentText(), QStringLiteral("证券卖出"));
+    QCOMPARE(w->Text1[1]->text(), QStringLiteral("11"));
     QCOMPARE(w->m_OpeningCash, 8000.0);
+    QCOMPARE(boxes(w).mid(0, 5), (QStringList{"11", "100", "-100", "1100", "9094.44"}));
+    QCOMPARE(boxes(w).mid(5), sold.mid(5));
+    QCOMPARE(w->m_TradeFlow, 1094.44);
     QCOMPARE(g_RepWhere, QStringLiteral("证券代码 ='600036' and 交收日期  <= #2026-12-20#"));
-    // Opened again in the same place, however often.
     QCoreApplication::processEvents();
     QCOMPARE(w->Frame2->geometry(), panel);
     w->DTPicker1->setDate(QDate(2026, 12, 21));
@@ -365,15 +367,19 @@ void TestEntryPanel::refusalsAndFailedSave()
     QCOMPARE_BOX(env.boxes[0], kSpecialCharText, 48, QStringLiteral("提示："));
     QCOMPARE(repRows(), 2);
     w->Combo1->setCurrentIndex(0);
+    w->Combo1->activated(0); // picked from the list again
     env.clearBoxes();
 
-    // An empty cash box.
+    // The cash box is computed, never typed; one emptied all the same is refused at the save.
+    QVERIFY(w->Text1[5]->isReadOnly() && w->Text1[3]->isReadOnly());
+    const QString cash = w->Text1[5]->text();
+    QCOMPARE(cash, QStringLiteral("18942.95"));
     w->Text1[5]->setText(QStringLiteral("  "));
     w->Command2_Click();
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE_BOX(env.boxes[0], QStringLiteral("资金余额不能为空!"), 0, QString());
     QCOMPARE(repRows(), 2);
-    w->Text1[5]->setText(QStringLiteral("18943"));
+    w->Text1[5]->setText(cash);
     env.clearBoxes();
 
     // A failed insert is rolled back; the panel stays open with what was typed.
@@ -395,7 +401,7 @@ void TestEntryPanel::refusalsAndFailedSave()
     }
     w->Command2_Click();
     QCOMPARE(repRows(), 3);
-    QCOMPARE(storedRow(lastKey()).value(7), QStringLiteral("18943"));
+    QCOMPARE(storedRow(lastKey()).value(7), QStringLiteral("18942.95"));
 }
 
 void TestEntryPanel::categoryWithoutTradeModes()
@@ -584,7 +590,7 @@ void TestEntryPanel::anotherChildWindowComputesNothing()
     auto *edit = new QLineEdit(other);
     m->showChild(other);
     QVERIFY(edit->hasFocus());
-    QCOMPARE(boxes(w), (QStringList{"10.5", "1000", "0", "", "20000", "", "", "", "", ""}));
+    QCOMPARE(boxes(w), (QStringList{"10.5", "1000", "0", "0", "20000", "0", "0", "0", "0", "0"}));
     QVERIFY(env.boxes.isEmpty());
     delete other;
 }
