@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "journal/frmManager.h"
+#include "journal/modqix.h"
 #include "reports/Frmbook.h"
 #include "reports/frmSearchForm.h"
 #include "tests/common/TestSupport.h"
@@ -19,6 +20,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <functional>
@@ -145,6 +149,7 @@ private Q_SLOTS:
     void tradeEntryRefuses();
     void realDatesTaken();
     void everyWindowsPickers();
+    void tabsAndWholeDatesInEveryWindow();
 };
 
 void TestDatePickers::typedTexts()
@@ -293,6 +298,163 @@ void TestDatePickers::everyWindowsPickers()
         QCOMPARE(picker->date(), QDate(2026, 2, 10));
         QVERIFY2(env.boxes.size() == 1, qPrintable(picker->objectName()));
         QCOMPARE_BOX(env.boxes[0], kWrongValue, 16, "不能进行查询");
+    }
+}
+
+namespace {
+
+// A tab of a window's tab strip clicked with the mouse.
+void clickTab(QTabBar *tabs, int index)
+{
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    QCoreApplication::processEvents();
+}
+
+bool inPicker(QDateEdit *picker)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == picker || picker->isAncestorOf(focus));
+}
+
+QString selectedSection(QDateEdit *picker)
+{
+    return picker->findChild<QLineEdit *>()->selectedText();
+}
+
+struct WindowPicker
+{
+    QString what;
+    std::function<QDateEdit *()> show; // the picker shown in its window, the window active
+    QString title;                     // of the wrong-value message
+};
+
+} // namespace
+
+// Every date picker of the four windows that have them (the entry panel, the record edit, the query
+// window, the notebook): one Tab enters it at its year and one Tab leaves it, Shift+Tab likewise; the
+// arrow keys move between its sections; a date typed section by section is taken once, when it is
+// whole, and one that does not exist is refused, the picker keeping the date it held before the typing
+// began, with no change reported.
+void TestDatePickers::tabsAndWholeDatesInEveryWindow()
+{
+    TestEnv env;
+    frmManager *m = openEntryPanel(env);
+    test::DbExec(QStringLiteral("INSERT INTO rep (证券代码, 交易类别, 交收日期, 成交数量, 证券余额, 资金余额) "
+                                "VALUES ('600036', '证券买入', '2026-10-01', 100, 100, 9000)"));
+    const QString calc = QStringLiteral("不能进行运算"), query = QStringLiteral("不能进行查询");
+    // A dialog's owner being active counts as the dialog being active: wait for the window itself.
+    const auto activeIn = [](QWidget *w) {
+        QWidget *window = w->window();
+        window->activateWindow();
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            qWarning() << "not active:" << window;
+    };
+    const auto searchForm = [&]() -> frmSearchForm * {
+        if (!frmSearchForm::existing())
+            frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("Search"));
+        QCoreApplication::processEvents();
+        frmSearchForm *q = frmSearchForm::existing();
+        activeIn(q);
+        return q;
+    };
+    const auto notebook = [&]() -> Frmbook * {
+        if (!Frmbook::existing())
+            frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("frmbook"));
+        QCoreApplication::processEvents();
+        Frmbook *b = Frmbook::existing();
+        activeIn(b);
+        return b;
+    };
+    const QList<WindowPicker> pickers = {
+        {"entry panel", [&] { activeIn(m); return m->DTPicker1; }, calc},
+        {"record edit",
+         [&]() -> QDateEdit * {
+             m->Command3_Click();
+             m->reloadGrid();
+             m->setCurrentGridRow(1);
+             m->Mnumodqix_Click();
+             modqix *d = modqix::existing();
+             activeIn(d);
+             return d->DTPicker1;
+         },
+         calc},
+        {"query, report date", [&] { frmSearchForm *q = searchForm(); clickTab(q->TabStrip1, 0); return q->DTPicker4; }, query},
+        {"query, from", [&] { frmSearchForm *q = searchForm(); clickTab(q->TabStrip1, 1); return q->DTPicker2; }, query},
+        {"query, to", [&] { frmSearchForm *q = searchForm(); clickTab(q->TabStrip1, 1); return q->DTPicker3; }, query},
+        {"query, condition date",
+         [&]() -> QDateEdit * {
+             frmSearchForm *q = searchForm();
+             clickTab(q->TabStrip1, 2);
+             q->Combo4->setCurrentIndex(3);
+             q->Combo4->activated(3);
+             return q->DTPicker1;
+         },
+         query},
+        {"notebook, from", [&] { Frmbook *b = notebook(); clickTab(b->TabStrip1, 0); return b->DTPicker1; }, query},
+        {"notebook, to", [&] { Frmbook *b = notebook(); clickTab(b->TabStrip1, 0); return b->DTPicker2; }, query},
+        {"notebook, snapshot date", [&] { Frmbook *b = notebook(); clickTab(b->TabStrip1, 0); return b->DTPicker3; }, query},
+        {"notebook, day", [&] { Frmbook *b = notebook(); clickTab(b->TabStrip1, 2); return b->DTPicker4; }, query},
+    };
+    for (const WindowPicker &p : pickers) {
+        const QByteArray whatText = p.what.toUtf8();
+        const char *what = whatText.constData();
+        QDateEdit *picker = p.show();
+        QVERIFY2(picker && picker->isVisible() && QApplication::activeWindow() == picker->window(), what);
+        const QDate start(2026, 11, 5);
+        picker->setDate(start);
+        env.clearBoxes();
+
+        // In and out by one Tab each way.
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QWidget *before = QApplication::focusWidget();
+        QVERIFY2(before && !inPicker(picker), what);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY2(inPicker(picker), what);
+        QCOMPARE(selectedSection(picker), QStringLiteral("2026"));
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QWidget *after = QApplication::focusWidget();
+        QVERIFY2(after && !inPicker(picker), what);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QVERIFY2(inPicker(picker), what);
+        QTest::keyClick(picker, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), before);
+        if (p.what == QLatin1String("entry panel") || p.what == QLatin1String("record edit")) {
+            QVERIFY(before->objectName() == QLatin1String("Combo1") || before->parentWidget()->objectName() == QLatin1String("Combo1"));
+            QCOMPARE(after->objectName(), QStringLiteral("Text1_1"));
+        }
+
+        // The arrows move between the sections, and stop at either end.
+        QTest::keyClick(before, Qt::Key_Tab);
+        QStringList sections;
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+            QTest::keyClick(picker, key);
+            sections << selectedSection(picker);
+        }
+        QCOMPARE(sections, (QStringList{"11", "05", "05", "11", "2026", "2026"}));
+        QCOMPARE(picker->date(), start);
+
+        // Typed over the date section by section: refused whole, or taken whole.
+        QSignalSpy changed(picker, &QDateEdit::dateChanged);
+        QTest::keyClick(picker, Qt::Key_Backtab);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTest::keyClicks(picker, QStringLiteral("2026-02-30"));
+        QCoreApplication::processEvents();
+        QVERIFY2(changed.isEmpty(), what);
+        QCOMPARE(picker->date(), start);
+        QVERIFY2(env.boxes.size() == 1, what);
+        QCOMPARE_BOX(env.boxes[0], kWrongValue, 16, p.title);
+        env.clearBoxes();
+        QTest::keyClick(picker, Qt::Key_Backtab);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTest::keyClicks(picker, QStringLiteral("2026-03-15"));
+        QCoreApplication::processEvents();
+        QVERIFY2(changed.size() == 1, what);
+        QCOMPARE(changed[0][0].toDate(), QDate(2026, 3, 15));
+        QCOMPARE(picker->date(), QDate(2026, 3, 15));
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY2(env.boxes.isEmpty(), what);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "journal/modqix.h"
 #include "tests/common/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 #include <functional>
@@ -157,6 +159,44 @@ void typeTrade(frmManager *w, const QString &type, const QString &price, const Q
     typeInto(w->Text1[2], quantity);
 }
 
+// A trade type picked from the drop-down list with the mouse.
+void pickType(frmManager *w, const QString &type)
+{
+    QTest::mouseClick(w->Combo1, Qt::LeftButton, {}, QPoint(w->Combo1->width() - 6, w->Combo1->height() / 2));
+    QAbstractItemView *list = w->Combo1->view();
+    QVERIFY(QTest::qWaitFor([list] { return list->isVisible(); }));
+    // The list takes no click as quick as a double click after the press that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    const int row = w->Combo1->findText(type);
+    QVERIFY(row >= 0);
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseMove(list->viewport(), item.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QVERIFY(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    QCOMPARE(w->Combo1->currentText(), type);
+}
+
+// The stored row of the key as numbers by column name, for the figures of a trade.
+struct Stored
+{
+    QStringList cells;
+    double at(int column) const { return cells.value(column).toDouble(); }
+    double holding() const { return at(5); }
+    double amount() const { return at(6); }
+    double cash() const { return at(7); }
+    double fees() const { return at(8) + at(9) + at(10) + at(11); }
+    double flow() const { return at(12); }
+};
+
+// The three equalities of a stored row: cash = opening cash + flow; holding = opening holding changed by
+// the quantity as the type says; flow = the amount in or out less the fees as stored, to the cent.
+void agreesWithItself(const Stored &row, double openingCash, double openingHolding, int direction)
+{
+    QVERIFY2(qAbs(row.cash() - (openingCash + row.flow())) < 0.005, qPrintable(row.cells.join(u'|')));
+    QCOMPARE(row.holding(), openingHolding + HoldingChange(row.cells.value(1), row.at(4)));
+    QVERIFY2(qAbs(row.flow() - (direction * row.amount() - row.fees())) < 0.005, qPrintable(row.cells.join(u'|')));
+}
+
 // Enter pressed where the focus is, as the keyboard does.
 void pressEnter()
 {
@@ -222,6 +262,11 @@ private Q_SLOTS:
     void deletingASecurityClosesItsEntries_data();
     void deletingASecurityClosesItsEntries();
     void editStaysWithTheMainWindow();
+    void dateCorrectedBeforeTheSave();
+    void correctedTypeKeepsTheTypedAmount();
+    void typedFeesAndHalfCents();
+    void addPutsTheKeysInTheTradeType_data();
+    void addPutsTheKeysInTheTradeType();
 };
 
 void TestEntryPanel::purchaseTypedAndSaved()
@@ -872,6 +917,152 @@ void TestEntryPanel::editStaysWithTheMainWindow()
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     QVERIFY(!modqix::isLoaded());
     QCOMPARE(storedRow(row).mid(0, 5), (QStringList{"600036", "证券买入", "2026-12-01", "10", "300"}));
+}
+
+// A purchase typed, then its date corrected in the picker by the keys (the month, Up twice), saved by
+// the mouse: the purchase is stored on the new date with the balances of that date, its holding, cash
+// and flow, at the price typed.
+void TestEntryPanel::dateCorrectedBeforeTheSave()
+{
+    TestEnv env;
+    env.now = QDateTime(QDate(2026, 10, 20), QTime(9, 30));
+    makeJournal(env);
+    test::DbExec(QStringLiteral("INSERT INTO rep (证券代码, 交易类别, 交收日期, 证券余额, 资金余额, 收支金额) "
+                                "VALUES ('000001', '银行转券商', '2026-12-16', 0, 50000, 42000)"));
+    frmManager *w = test::OpenManager(QStringLiteral("招商银行"));
+    QTest::keyClick(w->TreeView, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(w->Frame2->isVisible());
+    QCOMPARE(w->DTPicker1->date(), QDate(2026, 10, 20));
+    QCOMPARE(w->m_OpeningCash, 0.0);
+    typeInto(w->Text1[1], QStringLiteral("180"));
+    typeInto(w->Text1[2], QStringLiteral("100"));
+    QTest::keyClick(w->Text1[2], Qt::Key_Tab);
+    QCOMPARE(boxes(w).mid(2, 3), (QStringList{"100", "18000", "-18073"}));
+
+    QLineEdit *date = w->DTPicker1->findChild<QLineEdit *>();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+    QTest::keyClick(w->DTPicker1, Qt::Key_Right);
+    QTest::keyClick(w->DTPicker1, Qt::Key_Up);
+    QTest::keyClick(w->DTPicker1, Qt::Key_Up);
+    QCOMPARE(w->DTPicker1->date(), QDate(2026, 12, 20));
+    QCOMPARE(w->Combo1->currentText(), QStringLiteral("证券买入"));
+    QCOMPARE(boxes(w).mid(0, 5), (QStringList{"180", "100", "100", "18000", "31927"}));
+    env.clearBoxes();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(!w->Frame2->isVisible());
+
+    const Stored row{storedRow(lastKey())};
+    QCOMPARE(row.cells.mid(0, 13), (QStringList{"600036", "证券买入", "2026-12-20", "180", "100", "100", "18000",
+                                                "31927", "54", "18", "1", "0", "-18073"}));
+    agreesWithItself(row, 50000, 0, -1);
+    QVERIFY(env.boxes.isEmpty());
+}
+
+// A transfer typed by its amount, its type then corrected with the mouse from the list: the typed
+// amount stays, and the row is the corrected transfer's.
+void TestEntryPanel::correctedTypeKeepsTheTypedAmount()
+{
+    TestEnv env;
+    makeJournal(env);
+    frmManager *w = test::OpenManager(QStringLiteral("招商银行"));
+    QTest::mouseClick(frmMain::instance()->toolbar()->widgetForAction(
+                          frmMain::instance()->toolbarButton(QStringLiteral("Add"))),
+                      Qt::LeftButton);
+    QVERIFY(w->Frame2->isVisible());
+    pickType(w, QStringLiteral("券商转银行"));
+    typeInto(w->Text1[4], QStringLiteral("50000"));
+    QTest::mouseClick(w->Text1[6], Qt::LeftButton);
+    QCOMPARE(w->Text1[5]->text(), QStringLiteral("-30000"));
+    pickType(w, QStringLiteral("银行转券商"));
+    QCOMPARE(boxes(w).mid(3, 2), (QStringList{"50000", "70000"}));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(!w->Frame2->isVisible());
+
+    const Stored row{storedRow(lastKey())};
+    QCOMPARE(row.cells.mid(0, 13), (QStringList{"600036", "银行转券商", "2026-12-10", "10.5", "0", "0", "50000",
+                                                "70000", "0", "0", "0", "0", "50000"}));
+    agreesWithItself(row, 20000, 0, 1);
+}
+
+// A fund subscription whose computed commission is overtyped, then Enter through every box and on 保存:
+// the typed commission is stored, with the flow and the cash from it. A sale whose commission is half a
+// cent: the flow and the cash from the commission as shown and stored.
+void TestEntryPanel::typedFeesAndHalfCents()
+{
+    TestEnv env;
+    makeJournal(env);
+    {
+        Database db(g_DbPath, g_DbConnect);
+        addRecord(db, "600036", "证券买入", "2026-12-02", 5000, 5000, 15000, -5000);
+    }
+    frmManager *w = test::OpenManager(QStringLiteral("招商银行"));
+    w->munaddqix_Click();
+    pickType(w, QStringLiteral("基金申购拨出"));
+    typeInto(w->Text1[4], QStringLiteral("10000"));
+    pressEnter();
+    QCOMPARE(w->Text1[6]->text(), QStringLiteral("152"));
+    QCOMPARE(w->Text1[5]->text(), QStringLiteral("4848"));
+    typeInto(w->Text1[6], QStringLiteral("15"));
+    for (int box = 6; box <= 10; ++box)
+        pressEnter();
+    QVERIFY(w->Command2->hasFocus());
+    QCOMPARE(w->Text1[6]->text(), QStringLiteral("15"));
+    QCOMPARE(w->Text1[5]->text(), QStringLiteral("4985"));
+    pressEnter();
+    QVERIFY(!w->Frame2->isVisible());
+    Stored row{storedRow(lastKey())};
+    QCOMPARE(row.cells.mid(5, 8), (QStringList{"5000", "10000", "4985", "15", "0", "0", "0", "-10015"}));
+    agreesWithItself(row, 15000, 5000, -1);
+
+    // 5000 sold at 10.9: a commission of 13.625, shown and stored as 13.63.
+    w->munaddqix_Click();
+    QCOMPARE(w->m_OpeningCash, 4985.0);
+    pickType(w, QStringLiteral("证券卖出"));
+    typeInto(w->Text1[1], QStringLiteral("10.9"));
+    typeInto(w->Text1[2], QStringLiteral("5000"));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(!w->Frame2->isVisible());
+    row = Stored{storedRow(lastKey())};
+    QCOMPARE(row.cells.mid(5, 8),
+             (QStringList{"0", "54500", "59443.62", "13.63", "27.25", "0.5", "0", "54458.62"}));
+    agreesWithItself(row, 4985, 5000, 1);
+}
+
+// Opening the panel by the toolbar or Ctrl+H from the tree puts the keys in the trade type: Down picks
+// the next trade mode and leaves the tree and its security alone.
+void TestEntryPanel::addPutsTheKeysInTheTradeType_data()
+{
+    QTest::addColumn<bool>("byToolbar");
+    QTest::newRow("Ctrl+H") << false;
+    QTest::newRow("toolbar") << true;
+}
+
+void TestEntryPanel::addPutsTheKeysInTheTradeType()
+{
+    QFETCH(bool, byToolbar);
+    TestEnv env;
+    makeJournal(env);
+    frmManager *w = test::OpenManager();
+    w->categoryNode(QStringLiteral("A000000001"))->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w->TreeView->viewport(), Qt::LeftButton, {},
+                      w->TreeView->visualItemRect(w->securityNode(QStringLiteral("招商银行"))).center());
+    QVERIFY(w->TreeView->hasFocus());
+    QCOMPARE(g_CurCode, QStringLiteral("600036"));
+    if (byToolbar)
+        QTest::mouseClick(frmMain::instance()->toolbar()->widgetForAction(
+                              frmMain::instance()->toolbarButton(QStringLiteral("Add"))),
+                          Qt::LeftButton);
+    else
+        QTest::keyClick(w->TreeView, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(w->Frame2->isVisible());
+    QCOMPARE(QApplication::focusWidget(), w->Combo1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w->Combo1->currentText(), QStringLiteral("证券卖出"));
+    QVERIFY(w->Frame2->isVisible());
+    QCOMPARE(g_CurCode, QStringLiteral("600036"));
+    QCOMPARE(w->TreeView->currentItem(), w->securityNode(QStringLiteral("招商银行")));
+    QVERIFY(env.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestEntryPanel)
