@@ -148,11 +148,17 @@ void NetData::OK_Click()
 {
     if (Trim(NetDataPath->text()).isEmpty())
         return;
-    if (!ResolveDatabasePath(DatabaseFileOfPath(NetDataPath->text()))) {
-        // Refused: the path stays in the box for another choice.
+    const QString before = g_DbPath;
+    // The windows that hold rows of the file in use close before another file is taken.
+    if (!ResolveDatabasePath(DatabaseFileOfPath(NetDataPath->text()), [] {
+            return frmMain::instance()->closeDatabaseWindows(QStringLiteral("更换数据库路径"));
+        })) {
+        // Refused or declined: the path stays in the box for another choice.
         NetDataPath->setFocus();
         return;
     }
+    if (g_DbPath != before)
+        frmMain::instance()->readDatabaseAfresh();
     if (QAction *item = frmMain::instance()->menuItem(QStringLiteral("MnuDataPathDisplay")))
         item->setText(QStringLiteral("当前数据库路径：") + g_DbPath);
     close();

@@ -4,10 +4,12 @@
 #include "app/Seams.h"
 #include "app/Shared.h"
 #include "app/VbCompat.h"
+#include "app/frmMain.h"
 #include "data/Backup.h"
 #include "data/Settings.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,9 +91,14 @@ void qixrsda::Command3_Click()
 void qixrsda::Command1_Click()
 {
     const QString source = Text1->text();
+    QPointer<qixrsda> self(this);
     try {
-        RestoreDatabase(source, g_DbPath, g_DbConnect);
+        // The windows that hold rows of the file close before it is replaced under them.
+        RestoreDatabase(source, g_DbPath, g_DbConnect,
+                        [] { return frmMain::instance()->closeDatabaseWindows(QStringLiteral("恢复备份")); });
     } catch (const BackupError &e) {
+        if (!self)
+            return;
         // In every case the live database is as it was and the window stays.
         switch (e.kind()) {
         case BackupError::SourceMissing:
@@ -112,9 +119,14 @@ void qixrsda::Command1_Click()
             MsgBox(QStringLiteral("恢复失败，当前数据库没有改变。") + QStringLiteral("\r\n") + e.detail(), 16,
                    QStringLiteral("错误"));
             break;
+        case BackupError::Declined:
+            break; // the operator kept the windows open, or one could not close: it has said why
         }
         return;
     }
+    frmMain::instance()->readDatabaseAfresh();
+    if (!self)
+        return;
     SetStatusText(kIdleText);
     close();
 }

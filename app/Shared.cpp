@@ -72,10 +72,15 @@ QString NetworkPathMessage()
 
 namespace {
 
-void takeDatabasePath(const QString &path)
+// beforeChange is asked before another file than the one in use is taken.
+bool takeDatabasePath(const QString &path, const std::function<bool()> &beforeChange)
 {
+    const bool another = path != g_DbPath && !SameFile(path, g_DbPath);
+    if (another && beforeChange && !beforeChange())
+        return false;
     g_DbPath = path;
     SaveSetting(ExeAppName(), QStringLiteral("Data"), QStringLiteral("Path"), g_DbPath);
+    return true;
 }
 
 // What the open every action makes finds wrong with a file; nothing when it opens.
@@ -117,7 +122,8 @@ QString UseLocalDatabaseQuestion(const QString &trouble)
            QStringLiteral("\r\n") + LocalDatabasePath();
 }
 
-bool ResolveDatabasePath(QString &path)
+namespace {
+bool resolve(QString &path, const std::function<bool()> &beforeChange)
 {
     const bool stored = path.isEmpty();
     if (stored)
@@ -132,13 +138,10 @@ bool ResolveDatabasePath(QString &path)
     }
     if (!readable) {
         MsgBox(NetworkPathMessage(), 48, QStringLiteral("网络路径错误"));
-        takeDatabasePath(LocalDatabasePath());
-        return true;
+        return takeDatabasePath(LocalDatabasePath(), beforeChange);
     }
-    if (!refuses(trouble)) {
-        takeDatabasePath(path);
-        return true;
-    }
+    if (!refuses(trouble))
+        return takeDatabasePath(path, beforeChange);
     if (trouble->kind() == DbError::Busy) {
         if (stored)
             g_DbPath = path;
@@ -160,14 +163,25 @@ bool ResolveDatabasePath(QString &path)
     }
     if (MsgBox(UseLocalDatabaseQuestion(text), 36, QStringLiteral("数据库错误")) != vbYes)
         return false;
-    takeDatabasePath(LocalDatabasePath());
-    return true;
+    return takeDatabasePath(LocalDatabasePath(), beforeChange);
+}
+} // namespace
+
+bool ResolveDatabasePath(QString &path)
+{
+    return resolve(path, {});
 }
 
 bool ResolveDatabasePath(const QString &path)
 {
     QString p = path;
-    return ResolveDatabasePath(p);
+    return resolve(p, {});
+}
+
+bool ResolveDatabasePath(const QString &path, const std::function<bool()> &beforeChange)
+{
+    QString p = path;
+    return resolve(p, beforeChange);
 }
 
 void ShowWrongValue()

@@ -30,6 +30,10 @@ void SetLocalDatabasePath(const QString &path); // for tests; empty gives the pr
 // path was refused; its message has been shown.
 bool ResolveDatabasePath(QString &path);
 bool ResolveDatabasePath(const QString &path = QString());
+// The same for a path the operator chose while the program runs: beforeChange is asked just before
+// another file than the one in use is taken (the windows that hold rows of the database in use close
+// first); when it declines, nothing changes and the result is false.
+bool ResolveDatabasePath(const QString &path, const std::function<bool()> &beforeChange);
 QString NetworkPathMessage();
 // The question that offers the local file for a refused stored path; `trouble` is the refusal's text.
 QString UseLocalDatabaseQuestion(const QString &trouble);

@@ -18,6 +18,9 @@
 #include "journal/Securities.h"
 #include "journal/frmCatalog.h"
 #include "journal/frmManager.h"
+#include "journal/modqix.h"
+#include "quotes/frmmin.h"
+#include "quotes/frmnow.h"
 #include "quotes/FrmProxy.h"
 #include "quotes/frmup.h"
 #include "reports/Frmbook.h"
@@ -401,6 +404,55 @@ void frmMain::saveGeometry()
     }
     for (int i = 0; i < 4; ++i)
         SaveSetting(ExeAppName(), kSettings, kGeometryKeys[i], NumText(twips[i]));
+}
+
+bool frmMain::closeDatabaseWindows(const QString &what)
+{
+    if (!g_Idle) {
+        MsgBox(QStringLiteral("正在从网上更新价格，") + what + QStringLiteral("要等更新结束以后才能进行。"), 48,
+               QStringLiteral("提示："));
+        return false;
+    }
+    // The watch window and its ticker first: closing the watch brings the main window and the query
+    // window's figures back before those close too.
+    const QList<QWidget *> windows = {frmmin::existing(),      frmnow::existing(),    modqix::existing(),
+                                      frmManager::existing(),  frmSearchForm::existing(), Frmbook::existing(),
+                                      ConfigForm::existing(),  frmOperator::existing()};
+    const bool typedWork = (frmManager::existing() && frmManager::existing()->hasTypedWork()) || modqix::isLoaded();
+    if (typedWork && MsgBox(what + QStringLiteral("要先关闭使用数据库的窗口，没有保存的输入将会丢失。") +
+                                QStringLiteral("\r\n\r\n") + QStringLiteral("继续吗(Y/N)？    "),
+                            36, QStringLiteral("请确认...")) != vbYes)
+        return false;
+    for (QWidget *w : windows) {
+        QPointer<QWidget> window(w);
+        if (window && forms::isLoaded(window))
+            window->close();
+    }
+    for (QWidget *w : windows) {
+        if (w && forms::isLoaded(w)) {
+            MsgBox(QStringLiteral("还有使用数据库的窗口没有关闭，") + what + QStringLiteral("没有进行。"), 48,
+                   QStringLiteral("提示："));
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmMain::readDatabaseAfresh()
+{
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        const RowSet config = db.openTable(QStringLiteral("Config"));
+        g_CompanyInfo = {};
+        for (int i = 0; i < 6 && !config.isEmpty(); ++i)
+            g_CompanyInfo[i] = config.text(0, i);
+        g_CompanyName = g_CompanyInfo[0];
+    } catch (const DbError &e) {
+        ShowDatabaseTrouble(e);
+    }
+    setPanelText(7, QStringLiteral("使用者：") + g_CompanyInfo[0]);
+    setDesktopPicture(g_CompanyInfo[5]);
+    m_items.value(QStringLiteral("MnuDataPathDisplay"))->setText(QStringLiteral("当前数据库路径：") + g_DbPath);
 }
 
 void frmMain::insertIndexRow()

@@ -102,6 +102,17 @@ public:
     // again, so its boxes, grid and profit show the new price.
     static void PricesWritten();
 
+    // Before the database in use changes under them (`what`: a restore, another data path), the windows
+    // that hold its rows, keys, balances or settings close: the journal with its entry panel and record
+    // edit, the query window, the notebook, the company and operators windows, the watch window and its
+    // ticker. Where typed work would be lost the operator is asked first, as the exit asks; while a web
+    // fetch runs nothing can close and the change is refused with a word. False when the windows did not
+    // all close: the change must not go on.
+    bool closeDatabaseWindows(const QString &what);
+    // After the database in use changed: what the main window holds of it is read afresh (the company,
+    // its picture, the data path shown in the menu); nothing is written to it.
+    void readDatabaseAfresh();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

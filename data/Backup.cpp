@@ -386,7 +386,41 @@ void BackupDatabase(const QString &dbPath, const QString &connect, const QString
     writeReplacing(*source, connect, target, QFileInfo(dbPath).permissions(), false);
 }
 
-void RestoreDatabase(const QString &source, const QString &dbPath, const QString &connect)
+namespace {
+using KeySequences = QList<std::pair<QString, qint64>>;
+
+KeySequences keySequences(Database &db)
+{
+    KeySequences out;
+    try {
+        const RowSet rs = db.openQuery(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out.append({rs.text(r, 0), rs.value(r, 1).toLongLong()});
+    } catch (const DbError &) {
+        // A file whose sequences cannot be read has none to keep.
+    }
+    return out;
+}
+
+// The restored file hands out no key the live file had handed out already. The restore itself is done
+// by then: a file held too long by another workstation only leaves the sequences as the backup had them.
+void keepKeySequences(Database &db, const KeySequences &before)
+try {
+    Transaction tx(db);
+    for (const auto &[table, seq] : before) {
+        if (db.exists(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = ?"), {table}))
+            db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                       {seq, table, seq});
+        else
+            db.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, seq});
+    }
+    tx.commit();
+} catch (const DbError &) {
+}
+} // namespace
+
+void RestoreDatabase(const QString &source, const QString &dbPath, const QString &connect,
+                     const std::function<bool()> &beforeReplace)
 {
     RemoveLeftCopies(QFileInfo(dbPath).absolutePath());
     if (!QFileInfo(source).isFile())
@@ -394,6 +428,8 @@ void RestoreDatabase(const QString &source, const QString &dbPath, const QString
     if (SameFile(source, dbPath))
         throw BackupError(BackupError::SameFile, source);
     const std::unique_ptr<Database> from = openWhole(source, connect);
+    if (beforeReplace && !beforeReplace())
+        throw BackupError(BackupError::Declined, source);
 
     std::unique_ptr<Database> live;
     try {
@@ -406,11 +442,14 @@ void RestoreDatabase(const QString &source, const QString &dbPath, const QString
         // Missing, empty or no database of ours: what a restore is for.
     }
     if (live) {
+        const KeySequences before = keySequences(*live);
         // Through the live file's own locks, so another workstation's open transaction is waited for,
         // never cut through.
         const int rc = copyAll(live->nativeHandle(), from->nativeHandle());
-        if (rc == SQLITE_OK)
+        if (rc == SQLITE_OK) {
+            keepKeySequences(*live, before);
             return;
+        }
         const int primary = rc & 0xFF;
         if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
             throw copyError(rc);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace tv {
@@ -19,7 +20,8 @@ public:
         NotDatabase,   // the chosen file is no whole Tallyvane database (foreign, cut short, damaged)
         SameFile,      // the chosen file is the live database itself
         CopyFailed,    // the copy itself failed; the target is as it was
-        Busy           // another workstation held the file past the busy time-out; nothing changed
+        Busy,          // another workstation held the file past the busy time-out; nothing changed
+        Declined       // the restore was not to go on (beforeReplace said no); nothing changed
     };
     BackupError(Kind kind, const QString &detail);
     Kind kind() const { return m_kind; }
@@ -38,8 +40,13 @@ void BackupDatabase(const QString &dbPath, const QString &connect, const QString
 
 // Replaces the content of the live database with that of `source`, which must be a whole Tallyvane
 // database other than the live file. A live file that opens takes the copy as one write transaction; one
-// that is missing, empty or no database is replaced by a checked copy renamed over it.
-void RestoreDatabase(const QString &source, const QString &dbPath, const QString &connect);
+// that is missing, empty or no database is replaced by a checked copy renamed over it. beforeReplace is
+// asked once the source has passed its checks and before anything is written (the windows that hold
+// rows of the live database close); when it declines, the restore throws Declined. The key sequences
+// of a live file that opens stay at least where they were, so a key handed out before the restore never
+// names another row after it.
+void RestoreDatabase(const QString &source, const QString &dbPath, const QString &connect,
+                     const std::function<bool()> &beforeReplace = {});
 
 // Throws NotDatabase unless the file at `path` is a whole Tallyvane database: a whole number of pages,
 // SQLite's integrity check, the password check and every table.

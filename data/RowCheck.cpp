@@ -28,7 +28,11 @@ RowAsRead ReadRowAsRead(Database &db, const QString &table, const QStringList &k
 
 RowState CheckRowAsRead(Database &db, const RowAsRead &read)
 {
+    if (read.table.isEmpty())
+        return RowState::Gone;
     const RowAsRead now = ReadRowAsRead(db, read.table, read.keyColumns, read.key);
+    if (!read.isRead()) // no row was read: as read while there is still none
+        return now.isRead() ? RowState::Changed : RowState::AsRead;
     if (!now.isRead())
         return RowState::Gone;
     return now.texts == read.texts ? RowState::AsRead : RowState::Changed;

@@ -35,7 +35,7 @@ RowAsRead ReadRowAsRead(Database &db, const QString &table, const QStringList &k
 enum class RowState { AsRead, Changed, Gone };
 
 // Whether the row is still as it was read; run it inside the write's transaction, so that nothing comes
-// between the test and the write.
+// between the test and the write. Where no row was read, the row is as read while there is still none.
 RowState CheckRowAsRead(Database &db, const RowAsRead &read);
 
 // What a window says when its write found the row changed or gone and wrote nothing; it then reads the

@@ -205,9 +205,14 @@ SecurityOutcome AddSecurity(Database &db, const SecurityRow &row)
     return SecurityOutcome::Saved;
 }
 
-SecurityOutcome ReplaceSecurity(Database &db, const QString &oldCode, const SecurityRow &row)
+SecurityOutcome ReplaceSecurity(Database &db, const RowAsRead &read, const SecurityRow &row)
 {
     Transaction tx(db);
+    if (!read.isRead())
+        return SecurityOutcome::Gone;
+    if (const RowState state = CheckRowAsRead(db, read); state != RowState::AsRead)
+        return state == RowState::Gone ? SecurityOutcome::Gone : SecurityOutcome::Changed;
+    const QString oldCode = read.key.value(0).toString();
     if (SecurityCodeTaken(db, row.boxes[0], oldCode))
         return SecurityOutcome::CodeTaken;
     if (SecurityNameTaken(db, row.boxes[1], oldCode))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RowCheck.h"
+
 // The stored rules behind the security dialogs and the categories window: the categories with their
 // accounts, the trade modes with their fee schedules, and the saving of one security. Every write runs
 // in one transaction and leaves the file as it was when it fails (a DbError reaches the caller).
@@ -87,7 +89,8 @@ struct SecurityRow
     QString account;
 };
 
-enum class SecurityOutcome { Saved, CodeTaken, NameTaken };
+// Changed and Gone: the row replaced is no longer the one the dialog read; nothing was written.
+enum class SecurityOutcome { Saved, CodeTaken, NameTaken, Changed, Gone };
 
 // True when a security other than the one of exceptCode has this code (or this name).
 bool SecurityCodeTaken(Database &db, const QString &code, const QString &exceptCode = QString());
@@ -95,8 +98,8 @@ bool SecurityNameTaken(Database &db, const QString &name, const QString &exceptC
 
 // Stores a new security; its code and name must be new.
 SecurityOutcome AddSecurity(Database &db, const SecurityRow &row);
-// Replaces the security of oldCode by row in one transaction; the code and name must not belong to any
-// other security.
-SecurityOutcome ReplaceSecurity(Database &db, const QString &oldCode, const SecurityRow &row);
+// Replaces the security read (its Detail row as read, under its code) by row in one transaction; the
+// row must still be as read, and the code and name must not belong to any other security.
+SecurityOutcome ReplaceSecurity(Database &db, const RowAsRead &read, const SecurityRow &row);
 
 } // namespace tv

@@ -26,12 +26,14 @@ QList<CategoryEntry> LoadSecurityTree(Database &db)
     return out;
 }
 
-bool LoadSecurityDetail(Database &db, const QString &name, SecurityDetail &d)
+namespace {
+bool loadDetail(Database &db, const QString &where, const QVariant &value, SecurityDetail &d)
 {
     const RowSet rs = db.openQuery(
         QStringLiteral("SELECT d.*, (SELECT c.证券类别 FROM Catalog c WHERE c.股东账号 = d.股东账号 ORDER BY c.rowid "
-                       "LIMIT 1) AS 所属类别 FROM Detail d WHERE d.证券名称 = ? ORDER BY d.rowid LIMIT 1"),
-        {name});
+                       "LIMIT 1) AS 所属类别 FROM Detail d WHERE d.") +
+            where + QStringLiteral(" = ? ORDER BY d.rowid LIMIT 1"),
+        {value});
     if (rs.isEmpty())
         return false;
     d.account = rs.text(0, QStringLiteral("股东账号"));
@@ -46,7 +48,21 @@ bool LoadSecurityDetail(Database &db, const QString &name, SecurityDetail &d)
     d.stopLoss = rs.text(0, QStringLiteral("止损位"));
     d.buyPoint = rs.text(0, QStringLiteral("买入点"));
     d.category = rs.text(0, QStringLiteral("所属类别"));
+    // The Detail columns without the category joined to them.
+    d.row = {QStringLiteral("Detail"), {QStringLiteral("证券代码")}, {d.code}, RowTexts(rs, 0)};
+    d.row.texts.removeLast();
     return true;
+}
+} // namespace
+
+bool LoadSecurityDetail(Database &db, const QString &name, SecurityDetail &d)
+{
+    return loadDetail(db, QStringLiteral("证券名称"), name, d);
+}
+
+bool LoadSecurityDetailOfCode(Database &db, const QString &code, SecurityDetail &d)
+{
+    return loadDetail(db, QStringLiteral("证券代码"), code, d);
 }
 
 QString SecurityNameOfCode(Database &db, const QString &code)
@@ -55,19 +71,28 @@ QString SecurityNameOfCode(Database &db, const QString &code)
         .toString();
 }
 
-void DeleteSecurity(Database &db, const QString &code)
+RowState DeleteSecurity(Database &db, const RowAsRead &shown)
 {
     Transaction tx(db);
+    const RowState state = shown.isRead() ? CheckRowAsRead(db, shown) : RowState::Gone;
+    if (state != RowState::AsRead)
+        return state;
+    const QVariant code = shown.key.value(0);
     db.execute(QStringLiteral("DELETE FROM Detail WHERE 证券代码 = ?"), {code});
     db.execute(QStringLiteral("DELETE FROM rep WHERE 证券代码 = ?"), {code});
     tx.commit();
+    return state;
 }
 
-void DeleteRecord(Database &db, qint64 repid)
+RowState DeleteRecord(Database &db, const RowAsRead &shown)
 {
     Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM rep WHERE repid = ?"), {repid});
+    const RowState state = shown.isRead() ? CheckRowAsRead(db, shown) : RowState::Gone;
+    if (state != RowState::AsRead)
+        return state;
+    db.execute(QStringLiteral("DELETE FROM rep WHERE repid = ?"), shown.key);
     tx.commit();
+    return state;
 }
 
 void EnsureIndexRow(Database &db)

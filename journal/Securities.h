@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RowCheck.h"
+
 // The securities of the journal: the tree of categories and their securities, one security's detail,
 // the lookup by code, and the deletes.
 
@@ -32,7 +34,11 @@ struct SecurityDetail
 {
     QString account, name, code, document, comment, target, price, change, updated, stopLoss, buyPoint;
     QString category; // the category that holds the account; "" when none does
+    RowAsRead row;    // the Detail row as read
 };
+
+// The Detail row of a code as it stands, with the category of its account; false when there is none.
+bool LoadSecurityDetailOfCode(Database &db, const QString &code, SecurityDetail &detail);
 
 // The Detail row of a name, with its category; false when there is none.
 bool LoadSecurityDetail(Database &db, const QString &name, SecurityDetail &detail);
@@ -40,10 +46,12 @@ bool LoadSecurityDetail(Database &db, const QString &name, SecurityDetail &detai
 // The name of the security with this code, or "" when there is none.
 QString SecurityNameOfCode(Database &db, const QString &code);
 
-// The security of this code with all its records, in one transaction.
-void DeleteSecurity(Database &db, const QString &code);
+// The security shown (its Detail row as read) with all its records, in one transaction; nothing when
+// the row is no longer as read.
+RowState DeleteSecurity(Database &db, const RowAsRead &shown);
 
-// One record by its key; the balances stored in later records stay as they are.
-void DeleteRecord(Database &db, qint64 repid);
+// One record as shown, by its key; nothing when it is no longer as shown. The balances stored in later
+// records stay as they are.
+RowState DeleteRecord(Database &db, const RowAsRead &shown);
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "app/Shared.h"
 #include "app/VbCompat.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 
 #include <QApplication>
@@ -184,6 +185,12 @@ bool SecurityForm::storeBoxes(const std::function<SecurityOutcome(Database &, co
     }
     if (outcome == SecurityOutcome::Saved)
         return true;
+    if (outcome == SecurityOutcome::Changed || outcome == SecurityOutcome::Gone) {
+        MsgBox(RecordChangedText(outcome == SecurityOutcome::Gone ? RowState::Gone : RowState::Changed), 48,
+               QStringLiteral("提示："));
+        readAfresh();
+        return false;
+    }
     const int index = outcome == SecurityOutcome::CodeTaken ? 0 : 1;
     MsgBox(index == 0 ? QStringLiteral("重复的证券代码,请修改!") : QStringLiteral("重复的证券名称,请修改!"), 48,
            QStringLiteral("警告!"));

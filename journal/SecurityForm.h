@@ -71,6 +71,8 @@ protected:
     void sendTab(QWidget *from);
 
     virtual bool colouredOnFocus(int) const { return true; }
+    // The row a save was to replace changed meanwhile: the dialog shows it as it now stands.
+    virtual void readAfresh() {}
     // A key typed into box `index`; true when it is swallowed. The number boxes filter their own keys.
     virtual bool txtFields_KeyPress(int index, QKeyEvent *event);
 

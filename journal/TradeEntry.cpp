@@ -2,6 +2,7 @@
 
 #include "app/VbCompat.h"
 #include "data/Database.h"
+#include "journal/Catalog.h"
 
 #include <algorithm>
 
@@ -65,10 +66,7 @@ EntryOpening OpenTradeEntry(Database &db, const QString &account, const QString 
         return o;
     }
     o.category = catalog.text(0, 0);
-    const RowSet modes = db.openQuery(
-        QStringLiteral("SELECT 交易方式 FROM machcom WHERE 证券类别 = ? ORDER BY rowid"), {o.category});
-    for (int r = 0; r < modes.recordCount(); ++r)
-        o.tradeModes << modes.text(r, 0);
+    o.tradeModes = TradeModeNames(db, o.category);
     if (o.tradeModes.isEmpty()) {
         o.result = EntryOpening::NoTradeModes;
         return o;
@@ -77,6 +75,21 @@ EntryOpening OpenTradeEntry(Database &db, const QString &account, const QString 
     o.repWhere = EntryRepWhere(code, date);
     o.result = EntryOpening::Opened;
     return o;
+}
+
+EntrySource LoadEntrySource(Database &db, const QString &code)
+{
+    EntrySource s;
+    const RowSet rs = db.openQuery(
+        QStringLiteral("SELECT d.股东账号, (SELECT c.证券类别 FROM Catalog c WHERE c.股东账号 = d.股东账号 ORDER BY "
+                       "c.rowid LIMIT 1) FROM Detail d WHERE d.证券代码 = ? ORDER BY d.rowid LIMIT 1"),
+        {code});
+    if (rs.isEmpty())
+        return s;
+    s.securityStored = true;
+    s.account = rs.text(0, 0);
+    s.category = rs.text(0, 1);
+    return s;
 }
 
 std::optional<FeeSchedule> LoadFeeSchedule(Database &db, const QString &category, const QString &tradeType)
@@ -180,6 +193,8 @@ QList<EntryNotice> CompleteEntry(TradeEntry &e, const std::optional<FeeSchedule>
         e.typed[i] = e.isTyped(i);
     NormaliseEntryBoxes(e);
 
+    e.computed = true;
+    e.feesUsed = fees;
     const QString &t = e.tradeType;
     const double price = e.value(kPriceBox);
     const double quantity = e.value(kQuantityBox);
@@ -304,10 +319,29 @@ EntryNotice SecurityGoneNotice(const QString &code)
             48, QStringLiteral("提示：")};
 }
 
+EntryNotice CategoryGoneNotice(const QString &code)
+{
+    return {QStringLiteral("证券 ") + code + QStringLiteral(" 的证券分类已经不存在，这条记录没有保存。"), 48,
+            QStringLiteral("提示：")};
+}
+
+EntryNotice SourceGoneNotice(const EntrySource &source, const QString &code)
+{
+    return source.securityStored ? CategoryGoneNotice(code) : SecurityGoneNotice(code);
+}
+
+// Who changed the records is not known here: this workstation's own record edit or restore moves the
+// balances as well as another workstation's save.
 EntryNotice BalancesMovedNotice()
 {
-    return {QStringLiteral("资金余额或证券余额已被其他工作站改变，已按新的余额重新计算，请核对后再保存。"),
-            48, QStringLiteral("提示：")};
+    return {QStringLiteral("记录已被修改，资金余额或证券余额已经改变，已按新的余额重新计算，请核对后再保存。"), 48,
+            QStringLiteral("提示：")};
+}
+
+EntryNotice FeesChangedNotice()
+{
+    return {QStringLiteral("证券分类或交易方式的费率已被修改，已按新的费率重新计算，请核对后再保存。"), 48,
+            QStringLiteral("提示：")};
 }
 
 namespace {
@@ -336,15 +370,23 @@ SaveOutcome SaveTradeEntry(Database &db, TradeEntry &e, const QString &user)
     SaveOutcome out;
     // The write lock comes first: between this read and the insert no other workstation can save.
     Transaction tx(db);
-    if (!securityStored(db, e.code)) {
-        out.notices << SecurityGoneNotice(e.code);
+    const EntrySource source = LoadEntrySource(db, e.code);
+    if (!source.stands()) {
+        out.sourceGone = true;
+        out.notices << SourceGoneNotice(source, e.code);
         return out;
     }
+    e.category = source.category;
     const Balances now = BalanceAsOf(db, e.date, e.code);
     const std::optional<FeeSchedule> fees = LoadFeeSchedule(db, e.category, e.tradeType);
-    if (now.cash != e.openingCash || now.holding != e.openingHolding) {
+    const bool balancesMoved = now.cash != e.openingCash || now.holding != e.openingHolding;
+    const bool feesChanged = e.computed && fees != e.feesUsed;
+    if (balancesMoved || feesChanged) {
         tx.rollback();
-        out.notices << BalancesMovedNotice();
+        if (balancesMoved)
+            out.notices << BalancesMovedNotice();
+        if (feesChanged)
+            out.notices << FeesChangedNotice();
         out.notices += RebaseEntry(e, now, fees);
         return out;
     }
@@ -358,15 +400,23 @@ SaveOutcome SaveTradeEntry(Database &db, TradeEntry &e, const QString &user)
     return out;
 }
 
-bool ReplaceTradeRow(Database &db, qint64 repid, const TradeRow &row)
+ReplaceOutcome ReplaceTradeRow(Database &db, const RowAsRead &shown, const TradeRow &row)
 {
     Transaction tx(db);
     if (!securityStored(db, row.code))
-        return false;
-    db.execute(QStringLiteral("DELETE FROM rep WHERE repid = ?"), {repid});
-    insertRow(db, row, repid);
+        return ReplaceOutcome::SecurityGone;
+    switch (shown.isRead() ? CheckRowAsRead(db, shown) : RowState::Gone) {
+    case RowState::Changed:
+        return ReplaceOutcome::Changed;
+    case RowState::Gone:
+        return ReplaceOutcome::Gone;
+    case RowState::AsRead:
+        break;
+    }
+    db.execute(QStringLiteral("DELETE FROM rep WHERE repid = ?"), shown.key);
+    insertRow(db, row, shown.key.value(0));
     tx.commit();
-    return true;
+    return ReplaceOutcome::Replaced;
 }
 
 double HoldingChange(const QString &tradeType, double quantity)

@@ -5,6 +5,8 @@
 // save inserts. Plain values in, plain values out: the manager window reads its boxes into a
 // TradeEntry, calls these and writes the boxes back.
 
+#include "data/RowCheck.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -72,6 +74,18 @@ struct EntryOpening
 
 EntryOpening OpenTradeEntry(Database &db, const QString &account, const QString &code, const QDate &date);
 
+// Where a trade of a security is entered as things stand: whether the security is stored, its account and
+// the category of that account ("" when no category holds it). The panel reads it afresh for every
+// computation and for the save, so a category renamed or a security moved meanwhile brings its own
+// trade modes and fees.
+struct EntrySource
+{
+    bool securityStored = false;
+    QString account, category;
+    bool stands() const { return securityStored && !category.isEmpty(); }
+};
+EntrySource LoadEntrySource(Database &db, const QString &code);
+
 // The condition text of the opening: "证券代码 ='code' and 交收日期  <= #yyyy-MM-dd#".
 QString EntryRepWhere(const QString &code, const QDate &date);
 
@@ -82,6 +96,7 @@ struct FeeSchedule
     double stamp = 0, stampMin = 0;
     double transfer = 0, transferMin = 0;
     double other = 0, otherMin = 0;
+    bool operator==(const FeeSchedule &) const = default;
 };
 
 std::optional<FeeSchedule> LoadFeeSchedule(Database &db, const QString &category, const QString &tradeType);
@@ -101,6 +116,9 @@ struct TradeEntry
     double openingCash = 0;
     double openingHolding = 0;
     double flow = 0; // signed cash flow of the trade, money in > 0, fees deducted
+    // The schedule the last completion computed with, to tell at the save that it changed since.
+    bool computed = false;
+    std::optional<FeeSchedule> feesUsed;
 
     double value(int index) const; // the box's leading number, 0 for none
     void set(int index, double v); // the box := the plain decimal text of v
@@ -171,30 +189,38 @@ double PlainNumber(const QString &text);
 // Boxes 1 to 9 (price to other fees) into the row as plain numbers; boxText gives a box's text.
 void SetTradeNumbers(TradeRow &r, const std::function<QString(int)> &boxText);
 
-// What the save tells the panel when it found the balances moved.
+// What the save tells the panel when it found the balances moved, or the fee schedule it computed with
+// changed.
 EntryNotice BalancesMovedNotice();
-// What a save tells when the security of the row is no longer stored.
+EntryNotice FeesChangedNotice();
+// What a save tells when the security of the row is no longer stored, or its category is gone.
 EntryNotice SecurityGoneNotice(const QString &code);
+EntryNotice CategoryGoneNotice(const QString &code);
+// The one of the two that fits a source that no longer stands.
+EntryNotice SourceGoneNotice(const EntrySource &source, const QString &code);
 
 struct SaveOutcome
 {
     bool saved = false;
+    bool sourceGone = false;    // the security or its category is gone: nothing left to enter a trade for
     qint64 repid = -1;          // the new row's key when saved
     QList<EntryNotice> notices; // when not saved: the moved-balance notice first, then any warnings
 };
 
-// The save of the entry panel: takes the write lock first; refuses a security that is no longer stored
-// (SecurityGoneNotice); reads the balances as of the settlement date again, and inserts the entry's row,
-// completed as CompleteEntry completes it, only when they are those the entry was computed from.
-// Otherwise nothing is inserted and the entry is completed again from the balances found (RebaseEntry), to
-// be checked and saved again. Throws DbError and writes nothing on failure.
+// The save of the entry panel: takes the write lock first; refuses a security that is no longer stored or
+// whose category is gone (sourceGone, SourceGoneNotice); reads the balances as of the settlement date and
+// the category's fee schedule again, and inserts the entry's row, completed as CompleteEntry completes
+// it, only when they are those the entry was computed from. Otherwise nothing is inserted and the entry is
+// completed again from what was found (RebaseEntry), to be checked and saved again. Throws DbError and
+// writes nothing on failure.
 SaveOutcome SaveTradeEntry(Database &db, TradeEntry &e, const QString &user);
 
-// The trade-record edit: the row is replaced under its own key in one transaction, so it keeps its place
-// among the rows of its day; if another workstation deleted it meanwhile it is stored again under that
-// key. Nothing is recomputed, no other row is touched. False, with nothing written, when the row's
-// security is no longer stored.
-bool ReplaceTradeRow(Database &db, qint64 repid, const TradeRow &row);
+// The trade-record edit: the row shown (`shown`, as the grid showed it) is replaced under its own key in
+// one transaction, so it keeps its place among the rows of its day. Nothing is recomputed, no other row
+// is touched. Nothing is written when the row is no longer as shown (changed, or deleted: an edit never
+// brings a deleted row back) or its security is no longer stored.
+enum class ReplaceOutcome { Replaced, Changed, Gone, SecurityGone };
+ReplaceOutcome ReplaceTradeRow(Database &db, const RowAsRead &shown, const TradeRow &row);
 
 // 证券代码 of a stored row, "" when there is no such row.
 QString TradeRowCode(Database &db, qint64 repid);

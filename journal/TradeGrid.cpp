@@ -31,9 +31,24 @@ QString TradeGrid::text(int row, int column) const
     return rows[row][column];
 }
 
+RowAsRead TradeGrid::recordAsRead(int row) const
+{
+    bool isKey = false;
+    const qint64 repid = text(row, kGridKeyColumn).toLongLong(&isKey);
+    RowAsRead r{QStringLiteral("rep"), {QStringLiteral("repid")}, {repid}, {}};
+    if (!isKey)
+        return r;
+    // Grid columns 0 to 14 show rep positions 2, 1, 3, 4, ..., 15; the code is the grid's own.
+    r.texts << code << text(row, 1) << text(row, 0);
+    for (int c = 2; c <= kGridKeyColumn; ++c)
+        r.texts << text(row, c);
+    return r;
+}
+
 TradeGrid LoadTradeGrid(Database &db, const QString &code)
 {
     TradeGrid g;
+    g.code = code;
     const RowSet records = db.openQuery(
         QStringLiteral("SELECT * FROM rep WHERE 证券代码 = ? ORDER BY 交收日期 ASC, repid ASC"), {code});
     const int n = records.recordCount();

@@ -4,6 +4,8 @@
 // n + 1 the totals row " 合计", n + 2 empty), the holding and the flow total kept from a load, and the
 // profit-or-loss texts.
 
+#include "data/RowCheck.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -27,12 +29,16 @@ QString TwoDecimalText(double value);
 
 struct TradeGrid
 {
+    QString code;            // the security whose records the grid shows
     QList<QStringList> rows; // every row has kGridColumns cells
     int recordCount = 0;
     double holding = 0;   // 证券余额 of the last record row
     double flowTotal = 0; // sum of 收支金额 as the totals row shows it
 
     QString text(int row, int column) const;
+    // A record row as the grid shows it, every column of its rep row: what a write by its key must
+    // still find stored. Not read when the row holds no whole-number key.
+    RowAsRead recordAsRead(int row) const;
 };
 
 // Reads every rep row of the code in date, then key order, and the totals.

@@ -637,6 +637,7 @@ bool frmManager::LoadData(const QString &name)
     txtFields[8]->setText(d.stopLoss);
     txtFields[9]->setText(d.buyPoint);
     m_LoadedAccount = d.account;
+    m_LoadedRow = d.row;
     // The selection follows the loaded security's own row, however it was reached (the tree, a code).
     g_CurAccount = d.account;
     g_CurCategory = d.category;
@@ -924,12 +925,19 @@ void frmManager::MnuDeleteFile_Click()
                    QStringLiteral(" [是/否]？     "),
                276, QStringLiteral("证券删除后将不能恢复!")) != vbYes)
         return;
+    RowState state = RowState::Gone;
     try {
         Database db(g_DbPath, g_DbConnect);
-        DeleteSecurity(db, g_CurCode);
+        state = DeleteSecurity(db, m_LoadedRow);
     } catch (const DbError &e) {
         if (!ShowDatabaseTrouble(e))
             MsgBox(QStringLiteral("证券没有删除：") + e.message(), 16, QStringLiteral("错误"));
+        return;
+    }
+    if (state != RowState::AsRead) {
+        // Changed or deleted since the journal showed it: nothing deleted, the journal reads it afresh.
+        MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
+        cmdLoad_Click();
         return;
     }
     CloseEntriesOf({g_CurCode});
@@ -957,14 +965,18 @@ void frmManager::Mnudelqix_Click()
         frmMain::instance()->setPanelText(2, kIdleText);
         return;
     }
+    RowState state = RowState::Gone;
     try {
         Database db(g_DbPath, g_DbConnect);
-        DeleteRecord(db, repid);
+        state = DeleteRecord(db, m_grid->grid().recordAsRead(m_SelectedRow));
     } catch (const DbError &e) {
         if (!ShowDatabaseTrouble(e))
             MsgBox(QStringLiteral("记录没有删除：") + e.message(), 16, QStringLiteral("错误"));
         return;
     }
+    // A record changed or deleted since the grid showed it is not deleted; the grid reads afresh.
+    if (state != RowState::AsRead)
+        MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
     reloadGrid();
     frmMain::instance()->setPanelText(2, kIdleText);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/Forms.h"
+#include "data/RowCheck.h"
+#include "journal/TradeEntry.h"
 #include "journal/TradeGrid.h"
 
 #include <QMap>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -22,6 +26,8 @@ class QTreeWidgetItem;
 namespace tv {
 
 struct TradeEntry;
+struct EntryNotice;
+class Database;
 
 // Securities deleted on this workstation: an entry panel or a record edit open on one of them closes,
 // writing nothing, and the manager no longer shows the deleted security.
@@ -60,6 +66,7 @@ public:
     bool m_HoverFrameShown = false;
     QString m_LoadedName;
     QString m_LoadedAccount;
+    RowAsRead m_LoadedRow; // the loaded security's Detail row as its boxes show it
     int m_RecordCount = 0;
     double m_Holding = 0;
     double m_FlowTotal = 0;
@@ -85,6 +92,8 @@ public:
     // open entry panel stays as typed.
     void reloadLoadedSecurity();
     void SetRights();
+    // A trade is being entered in the panel: closing the window would lose what was typed.
+    bool hasTypedWork() const;
     void ResetDetailView();
     void MnuRefresh_Click() { cmdLoad_Click(); }
     void MnuOpenFile_Click() { picEditFile_Click(); }
@@ -163,6 +172,8 @@ public:
     QString m_EntryCode;                  // the security the open panel enters a trade for
     QString m_EntryCategory;
     std::array<bool, 11> m_EntryTyped{}; // the boxes whose figure the operator typed
+    bool m_EntryComputed = false;         // and the fee schedule the panel last computed with
+    std::optional<FeeSchedule> m_EntryFees;
     void DTPicker1_Change();
     void Text1_LostFocus(int index);
     void Combo1_LostFocus();
@@ -178,6 +189,14 @@ private:
     void releaseEntryPanel(); // the panel's event routing ends before the window goes
     TradeEntry readEntry() const;
     void writeEntry(const TradeEntry &e);
+    void fillTradeModes(const QStringList &modes, const QString &tradeType); // the type kept
+    // The security or its category is gone: the panel closes, the journal reads afresh, and says why.
+    void closeEntryAfterGone(const EntryNotice &notice);
+    // One computation of the panel in one opening of the file, from the security's category as it stands
+    // now (a renamed category or a moved security brings its own trade modes and fees); its warnings are
+    // shown. False when the panel closed because the security or its category is gone, or the file could
+    // not be read.
+    bool computeEntry(const std::function<QList<EntryNotice>(Database &, TradeEntry &)> &step);
 };
 
 } // namespace tv

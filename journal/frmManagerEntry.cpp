@@ -9,6 +9,7 @@
 #include "app/Shared.h"
 #include "app/VbCompat.h"
 #include "data/Database.h"
+#include "journal/Catalog.h"
 #include "journal/TradeEntry.h"
 #include "journal/TradeForm.h"
 #include "journal/modqix.h"
@@ -135,6 +136,8 @@ TradeEntry frmManager::readEntry() const
     for (int i = 1; i <= 10; ++i)
         e.box[i] = Text1[i]->text();
     e.typed = m_EntryTyped;
+    e.computed = m_EntryComputed;
+    e.feesUsed = m_EntryFees;
     e.openingCash = m_OpeningCash;
     e.openingHolding = m_OpeningHolding;
     e.flow = m_TradeFlow;
@@ -147,6 +150,8 @@ void frmManager::writeEntry(const TradeEntry &e)
         if (Text1[i]->text() != e.box[i])
             Text1[i]->setText(e.box[i]);
     m_EntryTyped = e.typed;
+    m_EntryComputed = e.computed;
+    m_EntryFees = e.feesUsed;
     m_EntryCode = e.code;
     m_EntryCategory = e.category;
     m_OpeningCash = e.openingCash;
@@ -163,16 +168,24 @@ void frmManager::munaddqix_Click()
     // the trade modes and the balances are read again.
     const bool keep = Frame2->isVisibleTo(this) && m_EntryCode == code;
     TradeEntry e = readEntry();
+    EntrySource source;
     EntryOpening opening;
     std::optional<FeeSchedule> fees;
     try {
         Database db(g_DbPath, g_DbConnect);
-        opening = OpenTradeEntry(db, m_LoadedAccount, code, e.date);
+        // The category of the security's account as it stands, not as the journal read it.
+        source = LoadEntrySource(db, code);
+        if (source.securityStored)
+            opening = OpenTradeEntry(db, source.account, code, e.date);
         if (keep && opening.result == EntryOpening::Opened)
             fees = LoadFeeSchedule(db, opening.category, e.tradeType);
     } catch (const DbError &error) {
         if (!ShowDatabaseTrouble(error))
             ShowUnknownError();
+        return;
+    }
+    if (!source.securityStored) {
+        closeEntryAfterGone(SecurityGoneNotice(code));
         return;
     }
     if (opening.result == EntryOpening::NoCategory) {
@@ -192,7 +205,6 @@ void frmManager::munaddqix_Click()
         MsgBox(QStringLiteral("没有交易方式，请重新添加！"), 16, QStringLiteral("没有找到交易方式"));
         return;
     }
-    Combo1->addItems(opening.tradeModes);
     SetStatusText(QStringLiteral("添加买卖记录"));
     showEntryPanel();
 
@@ -203,15 +215,64 @@ void frmManager::munaddqix_Click()
         e.code = code;
         StartTradeEntry(e, opening, txtFields[4]->text());
     }
-    const int listed = Combo1->findText(e.tradeType);
-    if (listed >= 0)
-        Combo1->setCurrentIndex(listed);
-    else
-        Combo1->setEditText(e.tradeType);
+    fillTradeModes(opening.tradeModes, e.tradeType);
     writeEntry(e);
     g_RepWhere = opening.repWhere;
     // The keys go to the trade type, not to the tree the command came from.
     Combo1->setFocus(Qt::OtherFocusReason);
+}
+
+void frmManager::fillTradeModes(const QStringList &modes, const QString &tradeType)
+{
+    Combo1->clear();
+    Combo1->addItems(modes);
+    const int listed = Combo1->findText(tradeType);
+    if (listed >= 0)
+        Combo1->setCurrentIndex(listed);
+    else
+        Combo1->setEditText(tradeType);
+}
+
+void frmManager::closeEntryAfterGone(const EntryNotice &notice)
+{
+    closeEntryPanel();
+    // The journal reads afresh what is left.
+    cmdLoad_Click();
+    MsgBox(notice.text, notice.style, notice.title);
+}
+
+bool frmManager::computeEntry(const std::function<QList<EntryNotice>(Database &, TradeEntry &)> &step)
+{
+    TradeEntry e = readEntry();
+    EntrySource source;
+    QStringList modes;
+    QList<EntryNotice> notices;
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        source = LoadEntrySource(db, e.code);
+        if (source.stands()) {
+            if (source.category != e.category)
+                modes = TradeModeNames(db, source.category);
+            e.category = source.category;
+            notices = step(db, e);
+        }
+    } catch (const DbError &error) {
+        if (!ShowDatabaseTrouble(error))
+            ShowUnknownError(); // the boxes keep what they hold
+        return false;
+    }
+    if (!source.stands()) {
+        closeEntryAfterGone(SourceGoneNotice(source, e.code));
+        return false;
+    }
+    if (e.category != m_EntryCategory) {
+        g_CurCategory = e.category;
+        fillTradeModes(modes, e.tradeType);
+    }
+    writeEntry(e);
+    for (const EntryNotice &n : notices)
+        MsgBox(n.text, n.style, n.title);
+    return true;
 }
 
 // A new settlement date: the balances as of that date, and the entry completed again from them with
@@ -220,17 +281,12 @@ void frmManager::DTPicker1_Change()
 {
     if (!Frame2->isVisibleTo(this))
         return;
-    TradeEntry e = readEntry();
-    try {
-        Database db(g_DbPath, g_DbConnect);
-        RebaseEntry(e, BalanceAsOf(db, e.date, e.code), LoadFeeSchedule(db, e.category, e.tradeType));
-    } catch (const DbError &error) {
-        if (!ShowDatabaseTrouble(error))
-            ShowUnknownError();
-        return;
-    }
-    writeEntry(e);
-    g_RepWhere = EntryRepWhere(e.code, e.date);
+    // Its warnings come when a box is left.
+    if (computeEntry([](Database &db, TradeEntry &e) {
+            RebaseEntry(e, BalanceAsOf(db, e.date, e.code), LoadFeeSchedule(db, e.category, e.tradeType));
+            return QList<EntryNotice>{};
+        }))
+        g_RepWhere = EntryRepWhere(m_EntryCode, DTPicker1->date());
 }
 
 void frmManager::Text1_LostFocus(int index)
@@ -244,19 +300,7 @@ void frmManager::Text1_LostFocus(int index)
         box->setFocus();
         return;
     }
-    TradeEntry e = readEntry();
-    QList<EntryNotice> notices;
-    try {
-        Database db(g_DbPath, g_DbConnect);
-        notices = LeaveEntryBox(db, e, index);
-    } catch (const DbError &error) {
-        if (!ShowDatabaseTrouble(error))
-            ShowUnknownError(); // the boxes keep what they hold
-        return;
-    }
-    writeEntry(e);
-    for (const EntryNotice &n : notices)
-        MsgBox(n.text, n.style, n.title);
+    computeEntry([index](Database &db, TradeEntry &e) { return LeaveEntryBox(db, e, index); });
 }
 
 void frmManager::Combo1_LostFocus()
@@ -270,22 +314,19 @@ void frmManager::Combo1_Click()
 {
     if (!Frame2->isVisibleTo(this))
         return;
-    TradeEntry e = readEntry();
-    if (e.untouched())
+    if (readEntry().untouched())
         return;
-    try {
-        Database db(g_DbPath, g_DbConnect);
+    computeEntry([](Database &db, TradeEntry &e) {
         CompleteEntry(e, LoadFeeSchedule(db, e.category, e.tradeType));
-    } catch (const DbError &error) {
-        if (!ShowDatabaseTrouble(error))
-            ShowUnknownError();
-        return;
-    }
-    writeEntry(e);
+        return QList<EntryNotice>{};
+    });
 }
 
 void frmManager::Command2_Click()
 {
+    // The press that leads to a click may have closed the panel (its security gone): nothing to save.
+    if (!Frame2->isVisibleTo(this))
+        return;
     if (Trim(Text1[kCashBox]->text()).isEmpty()) {
         MsgBox(QStringLiteral("资金余额不能为空!"), 0, QString());
         Text1[kCashBox]->setFocus();
@@ -306,8 +347,12 @@ void frmManager::Command2_Click()
             ShowUnknownError(); // rolled back; the panel keeps what was typed
         return;
     }
+    if (outcome.sourceGone) {
+        closeEntryAfterGone(outcome.notices.value(0));
+        return;
+    }
     if (!outcome.saved) {
-        // Another workstation saved first: the panel now computes from the balances it left.
+        // The balances or the fees moved meanwhile: the panel now computes from what it found.
         writeEntry(e);
         for (const EntryNotice &n : outcome.notices)
             MsgBox(n.text, n.style, n.title);
@@ -317,6 +362,11 @@ void frmManager::Command2_Click()
     closeEntryPanel();
     my1->show();
     reloadGrid();
+}
+
+bool frmManager::hasTypedWork() const
+{
+    return Frame2->isVisibleTo(this);
 }
 
 void frmManager::showEntryPanel()
@@ -335,6 +385,7 @@ void frmManager::closeEntryPanel()
     for (int i = 1; i <= 10; ++i)
         Text1[i]->clear();
     m_EntryTyped.fill(false);
+    m_EntryComputed = false;
 }
 
 void CloseEntriesOf(const QStringList &codes)

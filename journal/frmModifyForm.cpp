@@ -6,6 +6,7 @@
 #include "app/Shared.h"
 #include "app/VbCompat.h"
 #include "data/Database.h"
+#include "journal/Securities.h"
 #include "journal/frmManager.h"
 
 #include <QApplication>
@@ -47,19 +48,11 @@ frmModifyForm::frmModifyForm()
     RestorePosition(this, kSection);
     setWindowTitle(QStringLiteral("正在 [ ") + g_CurCategory + QStringLiteral(" ] 区，修改 [ ") + g_CurSecurity +
                    QStringLiteral(" ] 证券"));
-    // The security is the one the manager window has loaded, whatever its code box holds.
+    // The security is the one the manager window has loaded, whatever its code box holds; its row is read
+    // afresh, so the dialog shows and keeps what is stored, not what the journal read earlier.
     m_Code = g_CurCode;
-    if (frmManager *m = frmManager::existing()) {
-        const int from[10] = {-1, -1, 1, 2, 3, 4, 5, -1, 8, 9};
-        for (int i = 0; i < 10; ++i)
-            if (from[i] >= 0)
-                txtFields[i]->setText(m->txtFields[from[i]]->text());
-    }
-    txtFields[0]->setText(m_Code);
-    txtFields[1]->setText(g_CurSecurity);
-    txtFields[7]->setText(FormatDate(Today())); // a save stamps today as the update date
     loadCategories();
-    Combo1->setEditText(g_CurCategory);
+    readAfresh();
     m_Unsaved = false;
     m_HoverFrameShown = false;
     txtFields[0]->setFocus();
@@ -106,7 +99,7 @@ void frmModifyForm::txtFields_LostFocus(int index)
     bool taken = false;
     try {
         Database db(g_DbPath, g_DbConnect);
-        taken = index == 0 ? SecurityCodeTaken(db, text) : SecurityNameTaken(db, text);
+        taken = index == 0 ? SecurityCodeTaken(db, text, m_Code) : SecurityNameTaken(db, text, m_Code);
     } catch (const DbError &e) {
         if (!ShowDatabaseTrouble(e))
             MsgBox(QStringLiteral("不能读取证券资料：") + e.message(), 16, QStringLiteral("错误"));
@@ -116,13 +109,37 @@ void frmModifyForm::txtFields_LostFocus(int index)
         refuseDuplicate(index);
 }
 
+void frmModifyForm::readAfresh()
+{
+    SecurityDetail d;
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        if (!LoadSecurityDetailOfCode(db, m_Code, d))
+            d = SecurityDetail{};
+    } catch (const DbError &e) {
+        if (!ShowDatabaseTrouble(e))
+            MsgBox(QStringLiteral("不能读取证券资料：") + e.message(), 16, QStringLiteral("错误"));
+    }
+    m_Read = d.row;
+    const QStringList boxes = {m_Code,     d.name,  d.document, d.comment, d.target,
+                               d.price,    d.change, QString(), d.stopLoss, d.buyPoint};
+    for (int i = 0; i < 10; ++i)
+        txtFields[i]->setText(boxes[i]);
+    txtFields[7]->setText(FormatDate(Today())); // a save stamps today as the update date
+    Combo1->setEditText(d.row.isRead() ? d.category : g_CurCategory);
+    m_Unsaved = false;
+    // A security deleted meanwhile has nothing left to modify.
+    if (!d.row.isRead() && isVisible())
+        close();
+}
+
 bool frmModifyForm::save()
 {
     if (!lookUpAccount() ||
         refuseEmpty(1, QStringLiteral("证券名称不能空，且不能重复   "), QStringLiteral("证券名称有错误")) ||
         refuseEmpty(0, QStringLiteral("证券代码不能空 ，且不能重复  "), QStringLiteral("证券代码有错误")))
         return false;
-    if (!storeBoxes([this](Database &db, const SecurityRow &row) { return ReplaceSecurity(db, m_Code, row); }))
+    if (!storeBoxes([this](Database &db, const SecurityRow &row) { return ReplaceSecurity(db, m_Read, row); }))
         return false;
     if (frmManager *m = frmManager::existing())
         m->lblFileCaption->setText(txtFields[1]->text());

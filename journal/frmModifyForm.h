@@ -35,7 +35,9 @@ protected:
 
 private:
     bool save();
-    QString m_Code; // the loaded security's code at opening: the row a save replaces
+    void readAfresh() override;
+    QString m_Code;   // the loaded security's code at opening: the row a save replaces
+    RowAsRead m_Read; // that row as the boxes were filled from it
 };
 
 } // namespace tv

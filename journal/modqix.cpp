@@ -67,6 +67,7 @@ void modqix::Form_Load()
     for (int i = 1; i <= 11; ++i)
         Text1[i]->setText(manager->gridText(r, i + 1));
     m_RepId = manager->gridText(r, kGridKeyColumn).toLongLong();
+    m_Shown = manager->gridModel()->grid().recordAsRead(r);
     // The row stays with the security it was stored under, whatever the manager loads meanwhile.
     m_Code = g_CurCode;
     try {
@@ -100,20 +101,26 @@ void modqix::Command1_Click()
     row.flow = PlainNumber(Text1[10]->text());
     row.contract = Text1[11]->text();
     row.user = Text1[12]->text();
-    bool replaced = false;
+    ReplaceOutcome outcome = ReplaceOutcome::Gone;
     try {
         Database db(g_DbPath, g_DbConnect);
-        replaced = ReplaceTradeRow(db, m_RepId, row);
+        outcome = ReplaceTradeRow(db, m_Shown, row);
     } catch (const DbError &e) {
         // Rolled back: the old row stays, and the dialog keeps what was typed for a correction.
         if (!ShowDatabaseTrouble(e))
             ShowUnknownError();
         return;
     }
-    if (!replaced) {
+    if (outcome == ReplaceOutcome::SecurityGone) {
         const EntryNotice gone = SecurityGoneNotice(m_Code);
         MsgBox(gone.text, gone.style, gone.title);
         return;
+    }
+    if (outcome != ReplaceOutcome::Replaced) {
+        // The record was changed or deleted since the grid showed it: nothing is written, and the grid
+        // reads the records afresh for the operator to open the edit again.
+        MsgBox(RecordChangedText(outcome == ReplaceOutcome::Gone ? RowState::Gone : RowState::Changed), 48,
+               QStringLiteral("提示："));
     }
     close();
     SetStatusText(kIdleText);

@@ -2,6 +2,7 @@
 
 #include "app/FormDialog.h"
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 
 #include <array>
 
@@ -29,6 +30,7 @@ public:
 
     qint64 m_RepId = 0; // the row being edited
     QString m_Code;     // the security it belongs to, taken at opening
+    RowAsRead m_Shown;  // the row as the grid showed it: what the save must still find stored
 
     void Form_Load();
     void Command1_Click();

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Password.h"
 #include "data/Schema.h"
 #include "journal/TradeEntry.h"
@@ -215,7 +216,8 @@ void TestDatabase::sameDateRowsInKeyOrder()
     edited.date = day;
     edited.cash = 150;
     edited.contract = QStringLiteral("a");
-    ReplaceTradeRow(db, oldKey, edited);
+    QCOMPARE(ReplaceTradeRow(db, ReadRowAsRead(db, QStringLiteral("rep"), {QStringLiteral("repid")}, {oldKey}), edited),
+             ReplaceOutcome::Replaced);
     QCOMPARE(contractsInOrder(db), (QStringList{"a", "b", "c"}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT repid FROM rep WHERE 合同号 = 'a'")).toLongLong(), oldKey);
     QCOMPARE(db.scalar(QStringLiteral("SELECT 资金余额 FROM rep WHERE 合同号 = 'a'")).toDouble(), 150.0);

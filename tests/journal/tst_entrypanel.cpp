@@ -826,14 +826,14 @@ void TestEntryPanel::noRowForASecurityDeletedElsewhere()
     const EntryNotice gone = SecurityGoneNotice(QStringLiteral("600036"));
     QVERIFY(gone.text.contains(QStringLiteral("600036")));
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        env.clearBoxes();
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-        QCOMPARE(env.boxes.size(), 1);
-        QCOMPARE_BOX(env.boxes[0], gone.text, 48, QStringLiteral("提示："));
-        QCOMPARE(repRows(), 2);
-    }
-    QVERIFY(w->Frame2->isVisible());
+    // Nothing is left to enter a trade for: the panel closes with a word, and the journal reads afresh.
+    env.clearBoxes();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE_BOX(env.boxes[0], gone.text, 48, QStringLiteral("提示："));
+    QCOMPARE(repRows(), 2);
+    QVERIFY(!w->Frame2->isVisible());
+    QVERIFY(!w->securityNode(QStringLiteral("招商银行")));
 
     env.clearBoxes();
     d->Text1[2]->setText(QStringLiteral("300"));

@@ -5,6 +5,7 @@
 #include "app/Shared.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 #include "journal/Catalog.h"
 #include "journal/frmManager.h"
@@ -645,16 +646,19 @@ void TestNewForm::modifySaveRechecksTheName()
     QCOMPARE(storedRow(QStringLiteral("600000")).value(1), QStringLiteral("浦发银行"));
 
     Database db(g_DbPath, g_DbConnect);
+    const auto read = [&db] {
+        return ReadRowAsRead(db, QStringLiteral("Detail"), {QStringLiteral("证券代码")}, {QStringLiteral("600000")});
+    };
     SecurityRow row;
     row.boxes = {QStringLiteral("600000"), QStringLiteral("浦发银行")};
     row.account = QStringLiteral("A000000001");
-    QCOMPARE(ReplaceSecurity(db, QStringLiteral("600000"), row), SecurityOutcome::Saved);
+    QCOMPARE(ReplaceSecurity(db, read(), row), SecurityOutcome::Saved);
     row.boxes[0] = QStringLiteral("k000001");
-    QCOMPARE(ReplaceSecurity(db, QStringLiteral("600000"), row), SecurityOutcome::CodeTaken);
+    QCOMPARE(ReplaceSecurity(db, read(), row), SecurityOutcome::CodeTaken);
     // A failed insert after the delete leaves the row where it was.
     test::DbExec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Detail BEGIN SELECT RAISE(ABORT, 'full'); END"));
     row.boxes = {QStringLiteral("600000"), QStringLiteral("浦发")};
-    QVERIFY_THROWS_EXCEPTION(DbError, ReplaceSecurity(db, QStringLiteral("600000"), row));
+    QVERIFY_THROWS_EXCEPTION(DbError, ReplaceSecurity(db, read(), row));
     QCOMPARE(storedRow(QStringLiteral("600000")).value(1), QStringLiteral("浦发银行"));
 }
 

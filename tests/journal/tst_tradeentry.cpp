@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "app/VbCompat.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "journal/TradeEntry.h"
 #include "tests/common/TestSupport.h"
 
@@ -537,6 +538,7 @@ void TestTradeEntry::savedRowKeepsCentsAndNumbers()
     // Any text reaches the file bound, quotes included.
     e.tradeType = QStringLiteral("x'); DELETE FROM rep; --");
     e.openingCash = 1234567.89; // as the panel reopened after the first save
+    CompleteEntry(e, std::nullopt); // and computed the typed name, which has no fees
     const SaveOutcome second = SaveTradeEntry(db, e, QStringLiteral("o'neil"));
     QVERIFY(second.saved);
     QCOMPARE(second.repid, id + 1);
@@ -640,6 +642,7 @@ void TestTradeEntry::saveFindsTheBalancesMoved()
     addFixtureCategory();
     Database db(g_DbPath, g_DbConnect);
     test::AddSecurity(db, QStringLiteral("招商银行"), QStringLiteral("600036"), 10.5);
+    test::DbExec(QStringLiteral("UPDATE Detail SET 股东账号 = 'T000000001' WHERE 证券代码 = '600036'"));
     addRow(db, "000001", "2026-03-01", 0, 20000);
     TradeEntry e = entry(QStringLiteral("证券买入"), QStringLiteral("600036"), QStringLiteral("10.50"),
                          QStringLiteral("1000"), 20000, 0);
@@ -696,19 +699,24 @@ void TestTradeEntry::failedWritesLeaveTheFileAsItWas()
                          QStringLiteral("1"), 9000, 100);
     QVERIFY_THROWS_EXCEPTION(DbError, SaveTradeEntry(db, e, QStringLiteral("admin")));
     // The edit's delete is rolled back with the failed insert: the old row stays.
-    QVERIFY_THROWS_EXCEPTION(DbError, ReplaceTradeRow(db, old, TradeRowOf(e, QStringLiteral("admin"))));
+    const auto asStored = [&db, old] { return ReadRowAsRead(db, QStringLiteral("rep"), {QStringLiteral("repid")}, {old}); };
+    QVERIFY_THROWS_EXCEPTION(DbError, ReplaceTradeRow(db, asStored(), TradeRowOf(e, QStringLiteral("admin"))));
     QCOMPARE(repRows(), 1);
     QCOMPARE(storedRow(old).value(7), QStringLiteral("9000"));
-    // And a later write works: no transaction was left open. The edit keeps the row's key, and stores
-    // a row that another workstation deleted meanwhile under that key again.
+    // And a later write works: no transaction was left open. The edit keeps the row's key; a row changed
+    // or deleted since it was read is left as it is, never brought back.
     db.execute(QStringLiteral("DROP TRIGGER no_insert"));
     e.box[kContractBox] = QStringLiteral("55");
-    ReplaceTradeRow(db, old, TradeRowOf(e, QStringLiteral("admin")));
+    const RowAsRead read = asStored();
+    QCOMPARE(ReplaceTradeRow(db, read, TradeRowOf(e, QStringLiteral("admin"))), ReplaceOutcome::Replaced);
     QCOMPARE(repRows(), 1);
     QCOMPARE(storedRow(old).value(13), QStringLiteral("55"));
-    db.execute(QStringLiteral("DELETE FROM rep"));
-    ReplaceTradeRow(db, old, TradeRowOf(e, QStringLiteral("admin")));
+    e.box[kContractBox] = QStringLiteral("66");
+    QCOMPARE(ReplaceTradeRow(db, read, TradeRowOf(e, QStringLiteral("admin"))), ReplaceOutcome::Changed);
     QCOMPARE(storedRow(old).value(13), QStringLiteral("55"));
+    db.execute(QStringLiteral("DELETE FROM rep"));
+    QCOMPARE(ReplaceTradeRow(db, asStored(), TradeRowOf(e, QStringLiteral("admin"))), ReplaceOutcome::Gone);
+    QCOMPARE(repRows(), 0);
 }
 
 QTEST_MAIN(TestTradeEntry)
