@@ -120,6 +120,7 @@ ConfigForm::~ConfigForm()
 void ConfigForm::load()
 {
     RestorePosition(this, kSection);
+    m_read = CompanyRowAsRead(RowSet());
     if (!QFileInfo(g_DbPath).isFile()) {
         MsgBox(QStringLiteral("配置文件数据库没有找到，请与程序员联系！"), 16, QStringLiteral("配置出错"));
         for (QLineEdit *box : CC)
@@ -128,22 +129,43 @@ void ConfigForm::load()
         Command1->setEnabled(false);
         return;
     }
+    readConfig(true);
+}
+
+void ConfigForm::readConfig(bool atLoad)
+{
+    m_read = CompanyRowAsRead(RowSet()); // none, until the table is read
+    for (QLineEdit *box : CC)
+        box->clear();
     try {
         Database db(g_DbPath, g_DbConnect);
         const RowSet config = db.openTable(QStringLiteral("Config"));
-        if (config.isEmpty())
+        // After a refused save an empty table is simply the row that went; at the load it is a fault.
+        if (config.isEmpty() && atLoad)
             throw DbError(DbError::Statement, QStringLiteral("Config 表没有记录"));
-        QStringList values;
-        for (int pos = 0; pos < 6; ++pos)
-            values << config.text(0, pos);
-        for (int i = 0; i < 6; ++i)
-            CC[i]->setText(values[kFieldOfBox[i]]);
+        if (!config.isEmpty()) {
+            QStringList values;
+            for (int pos = 0; pos < 6; ++pos)
+                values << config.text(0, pos);
+            for (int i = 0; i < 6; ++i)
+                CC[i]->setText(values[kFieldOfBox[i]]);
+        }
+        m_read = CompanyRowAsRead(config);
     } catch (const DbError &e) {
         if (!ShowDatabaseTrouble(e))
             MsgBox(QStringLiteral("数据出错,请与设计者联系!"), 16, QStringLiteral("警告!"));
-        return;
     }
     m_SavedPicturePath = CC[5]->text();
+    for (int i = 0; i < 6; ++i)
+        m_loadedTexts[i] = CC[i]->text();
+}
+
+bool ConfigForm::hasUnsavedEdits() const
+{
+    for (int i = 0; i < 6; ++i)
+        if (CC[i]->text() != m_loadedTexts[i])
+            return true;
+    return false;
 }
 
 void ConfigForm::Form_Unload()
@@ -175,6 +197,18 @@ void ConfigForm::OkSave_Click()
     }
 
     SetMousePointer(this, 11);
+    // A row changed since the load is found before the main window's picture is touched, so a refused
+    // save leaves the screen as it was; the write tests again under its lock.
+    try {
+        if (const RowState state = CompanyRowState(m_read); state != RowState::AsRead) {
+            rowChanged(state);
+            return;
+        }
+    } catch (const DbError &e) {
+        saveFailed(e);
+        return;
+    }
+
     frmMain *main = frmMain::instance();
     // A path of blanks is no path: it was announced as such above and clears the picture.
     const QString picture = CC[5]->text();
@@ -187,17 +221,22 @@ void ConfigForm::OkSave_Click()
         main->setDesktopPicture(QString());
     }
 
+    RowState state;
     try {
         CompanyInfo info;
         for (int i = 0; i < 6; ++i)
             info[kFieldOfBox[i]] = CC[i]->text();
-        SaveCompanyInfo(info);
+        state = SaveCompanyInfo(info, m_read);
     } catch (const DbError &e) {
         // The old row stays; so does the picture it names.
         main->setDesktopPicture(m_SavedPicturePath);
-        SetMousePointer(this, 0);
-        if (!ShowDatabaseTrouble(e))
-            MsgBox(QStringLiteral("公司信息没有保存：") + e.message(), 16, QStringLiteral("警告!"));
+        saveFailed(e);
+        return;
+    }
+    if (state != RowState::AsRead) {
+        // Changed in the moment between the test above and the write.
+        main->setDesktopPicture(m_SavedPicturePath);
+        rowChanged(state);
         return;
     }
 
@@ -205,6 +244,22 @@ void ConfigForm::OkSave_Click()
     main->setPanelToolTip(6, QStringLiteral("欢迎使用本软件"));
     SetMousePointer(this, 0);
     close();
+}
+
+void ConfigForm::saveFailed(const DbError &e)
+{
+    SetMousePointer(this, 0);
+    if (!ShowDatabaseTrouble(e))
+        MsgBox(QStringLiteral("公司信息没有保存：") + e.message(), 16, QStringLiteral("警告!"));
+}
+
+// Nothing was written: the boxes show the row as it stands now, in place of what was typed, and the next
+// save is tested against that row.
+void ConfigForm::rowChanged(RowState state)
+{
+    SetMousePointer(this, 0);
+    readConfig(false);
+    MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
 }
 
 void ConfigForm::pictureFailure(bool pathWasPutBack)

@@ -2,6 +2,7 @@
 
 #include "app/FormDialog.h"
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 
 #include <array>
 
@@ -11,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace tv {
+
+class DbError;
 
 // The company information: the one Config row and the main window's background picture.
 class ConfigForm : public FormDialog, public Form<ConfigForm>
@@ -27,6 +30,9 @@ public:
     QPushButton *Command1; // the picture chooser
     QPushButton *Command2; // the alert mailbox
     QString savedPicturePath() const { return m_SavedPicturePath; }
+    // Whether a box holds other text than the load (or the last reading afresh) put in it: a close
+    // would lose it.
+    bool hasUnsavedEdits() const;
 
     void OkSave_Click();
     void Command1_Click();
@@ -39,10 +45,15 @@ protected:
 
 private:
     void load();
+    void readConfig(bool atLoad);
+    void saveFailed(const DbError &e);
+    void rowChanged(RowState state);
     void pictureFailure(bool pathWasPutBack);
     int boxIndex(QObject *o) const;
 
     QString m_SavedPicturePath;
+    RowAsRead m_read; // the Config row the boxes were filled from
+    std::array<QString, 6> m_loadedTexts;
 };
 
 } // namespace tv

@@ -3,6 +3,8 @@
 // The operators of table User: listing them with their passwords in clear, adding one under the
 // duplicate test, and deleting one without ever leaving the table empty. Every failure is a DbError.
 
+#include "data/RowCheck.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,6 +15,7 @@ struct OperatorRow
     QString name;
     QString password; // in clear
     QString right;
+    RowAsRead asRead; // the stored row under its name, for a write by key to check
 };
 
 // Every operator in table order.
@@ -22,9 +25,10 @@ enum class AddOperatorResult { Added, Exists };
 // Refused when the name exists already, whatever its letter case; the password is stored encoded.
 AddOperatorResult AddOperator(const QString &name, const QString &password, const QString &right);
 
-enum class DeleteOperatorResult { Deleted, LastOne, NotFound };
-// Deletes the operator of exactly that name, unless that would leave no operator at all.
-DeleteOperatorResult DeleteOperatorNamed(const QString &name);
+enum class DeleteOperatorResult { Deleted, LastOne, Changed, Gone };
+// Deletes the operator row a window read, when it still stands as read and other operators remain;
+// otherwise nothing is written.
+DeleteOperatorResult DeleteOperatorAsRead(const RowAsRead &read);
 
 // Whether a password is a storable text (StorableText) whose stored form is one too: lowering every
 // character by 3 gives a NUL from U+0003, a byte-order mark from "＂" and halves of pairs from a character

@@ -194,6 +194,7 @@ void frmOperator::LoadOperatorGrid()
     Grid1->hide();
     Grid1->clearContents();
     Grid1->setRowCount(0);
+    m_rowsAsRead.clear();
     QList<OperatorRow> operators;
     try {
         operators = LoadOperators();
@@ -208,6 +209,7 @@ void frmOperator::LoadOperatorGrid()
         Grid1->setItem(r, 0, new QTableWidgetItem(op.name));
         Grid1->setItem(r, 1, new QTableWidgetItem(op.password));
         Grid1->setItem(r, 2, new QTableWidgetItem(op.right));
+        m_rowsAsRead.append(op.asRead);
     }
     FitColumns(Grid1, kGridWidths);
     Grid1->setCurrentCell(0, 0);
@@ -339,7 +341,7 @@ void frmOperator::DeleteOperator()
         return;
     DeleteOperatorResult result;
     try {
-        result = DeleteOperatorNamed(x);
+        result = DeleteOperatorAsRead(m_rowsAsRead.value(Grid1->currentRow()));
     } catch (const DbError &e) {
         if (!ShowDatabaseTrouble(e))
             MsgBox(QStringLiteral("操作员没有删除：") + e.message(), 16, QStringLiteral("错误"));
@@ -348,6 +350,18 @@ void frmOperator::DeleteOperator()
     if (result == DeleteOperatorResult::LastOne)
         MsgBox(lastOneText, 32, lastOneTitle);
     LoadOperatorGrid();
+    // After the reload, so that the list shows the operators as they stand while the message is up.
+    if (result == DeleteOperatorResult::Changed || result == DeleteOperatorResult::Gone)
+        MsgBox(RecordChangedText(result == DeleteOperatorResult::Gone ? RowState::Gone : RowState::Changed),
+               48, QStringLiteral("提示："));
+}
+
+bool frmOperator::hasUnsavedEdits() const
+{
+    for (const QLineEdit *box : {Text1, Text2, Text3})
+        if (!Trim(box->text()).isEmpty())
+            return true;
+    return false;
 }
 
 bool frmOperator::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "app/FormDialog.h"
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 
 class QAction;
 class QComboBox;
@@ -37,6 +38,8 @@ public:
     QAction *MnuAuthority;
 
     int operatorCount() const { return m_OperatorCount; }
+    // Whether a name or a password is typed in the boxes: a close would lose it.
+    bool hasUnsavedEdits() const;
 
     void Command1_Click();
     void Command2_Click();
@@ -62,6 +65,7 @@ private:
     QString currentCellText() const;
 
     int m_OperatorCount = 0;
+    QList<RowAsRead> m_rowsAsRead; // each grid row's operator as stored when the list was read
 };
 
 } // namespace tv

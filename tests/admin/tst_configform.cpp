@@ -1,3 +1,4 @@
+#include "admin/CompanyInfo.h"
 #include "admin/ConfigForm.h"
 #include "admin/SelectFile.h"
 #include "app/BoxHelpers.h"
@@ -7,6 +8,7 @@
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 #include "quotes/frmemail.h"
 #include "tests/common/TestSupport.h"
@@ -44,6 +46,31 @@ QList<QStringList> storedConfig()
     return out;
 }
 
+// The boxes as a Config row, in table order: box 4 holds the address, boxes 1 to 3 the next three columns.
+QStringList rowShown(const ConfigForm *w)
+{
+    return {w->CC[0]->text(), w->CC[4]->text(), w->CC[1]->text(),
+            w->CC[2]->text(), w->CC[3]->text(), w->CC[5]->text()};
+}
+
+// Clicked into, everything in it selected and typed over.
+void typeOver(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+ConfigForm *shownForm()
+{
+    ConfigForm *w = ConfigForm::instance();
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("company window not active");
+    return w;
+}
+
 QString makePicture(TestEnv &env, const QString &name, Qt::GlobalColor colour)
 {
     QImage img(4, 4, QImage::Format_RGB32);
@@ -66,6 +93,11 @@ private Q_SLOTS:
     void missingDatabaseDisablesTheWindow();
     void emptyConfigThenSaveCreatesTheRow();
     void failedWriteKeepsTheOldRow();
+    void rowChangedMeanwhileIsNotOverwritten_data();
+    void rowChangedMeanwhileIsNotOverwritten();
+    void saveTestsTheRowUnderItsLock_data();
+    void saveTestsTheRowUnderItsLock();
+    void unsavedEditsAreWhatTheBoxesGained();
     void boxBehaviour();
     void pictureChooserWritesTheBox();
     void mailboxButtonOpensTheMailbox();
@@ -279,6 +311,183 @@ void TestConfigForm::failedWriteKeepsTheOldRow()
     g_DbPath = good;
     QCOMPARE(storedConfig(), before);
     QVERIFY(frmMain::existing()->panelText(6) != QStringLiteral("制作单位：改名"));
+}
+
+void TestConfigForm::rowChangedMeanwhileIsNotOverwritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("state"); // -1: not refused
+    QTest::newRow("telephone changed") << "phone" << int(RowState::Changed);
+    QTest::newRow("picture path changed") << "picture" << int(RowState::Changed);
+    QTest::newRow("row deleted") << "delete" << int(RowState::Gone);
+    QTest::newRow("another database in use") << "database" << int(RowState::Changed);
+    QTest::newRow("row stored into the empty table") << "fill" << int(RowState::Changed);
+    QTest::newRow("same row saved again") << "same" << -1;
+}
+
+// The dialog was opened, a fax number typed, and meanwhile the stored row changed (another workstation,
+// or the data path now names another database): the save writes nothing, shows the row as it stands,
+// and the next save goes through against that row.
+void TestConfigForm::rowChangedMeanwhileIsNotOverwritten()
+{
+    QFETCH(QString, change);
+    QFETCH(int, state);
+    TestEnv env;
+    const QString fileA = env.makeDatabase();
+    const QString picA = makePicture(env, QStringLiteral("a.png"), Qt::blue);
+    const QString picB = makePicture(env, QStringLiteral("b.png"), Qt::red);
+    const QStringList rowA = {"甲公司", "甲地址", "010-1", "010-2", "张三", picA};
+    const QStringList rowB = {"乙公司", "乙地址", "020-1", "020-2", "李四", picB};
+    const bool emptyAtLoad = change == QLatin1String("fill");
+    if (emptyAtLoad)
+        test::DbExec(QStringLiteral("DELETE FROM Config"));
+    else
+        storeConfig(rowA);
+    frmMain *main = frmMain::instance();
+    main->setDesktopPicture(QString()); // so a picture put up by a refused save would show
+    const QString panel = main->panelText(6);
+
+    ConfigForm *w = shownForm();
+    QVERIFY(!w->hasUnsavedEdits());
+    if (emptyAtLoad) {
+        typeOver(w->CC[0], QStringLiteral("Bing Co"));
+        typeOver(w->CC[5], picA);
+    }
+    typeOver(w->CC[2], QStringLiteral("fax 0101"));
+    QVERIFY(w->hasUnsavedEdits());
+    const QStringList typed = rowShown(w);
+
+    if (change == QLatin1String("phone"))
+        test::DbExec(QStringLiteral("UPDATE Config SET 公司电话 = '010-9'"));
+    else if (change == QLatin1String("picture"))
+        test::DbExec(QStringLiteral("UPDATE Config SET 桌面图片路径 = ?"), {picB});
+    else if (change == QLatin1String("delete"))
+        test::DbExec(QStringLiteral("DELETE FROM Config"));
+    else if (change == QLatin1String("database")) {
+        env.makeDatabase(QStringLiteral("B.zqd"));
+        storeConfig(rowB);
+    } else if (change == QLatin1String("fill"))
+        storeConfig(rowB);
+    else
+        storeConfig(rowA);
+    const QString file = g_DbPath;
+    const QList<QStringList> stored = storedConfig();
+    const QByteArray bytes = test::FileBytes(file);
+    const QByteArray bytesA = test::FileBytes(fileA);
+    env.clearBoxes();
+    QTest::mouseClick(w->OkSave, Qt::LeftButton);
+
+    if (state < 0) {
+        QVERIFY(env.boxes.isEmpty());
+        QVERIFY(!ConfigForm::isLoaded());
+        QCOMPARE(storedConfig(), QList<QStringList>{typed});
+        return;
+    }
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE_BOX(env.boxes[0], RecordChangedText(RowState(state)), 48, QStringLiteral("提示："));
+    QCOMPARE(test::FileBytes(file), bytes);
+    QCOMPARE(test::FileBytes(fileA), bytesA);
+    QVERIFY(ConfigForm::isLoaded() && w->isVisible());
+    QCOMPARE(rowShown(w), stored.value(0, QStringList(6, QString())));
+    QCOMPARE(w->savedPicturePath(), stored.value(0).value(5));
+    QVERIFY(!w->hasUnsavedEdits());
+    QVERIFY(!main->hasDesktopPicture());
+    QCOMPARE(main->panelText(6), panel);
+
+    // The next save is tested against the row now shown.
+    env.clearBoxes();
+    typeOver(w->CC[2], QStringLiteral("fax 0202"));
+    QStringList expected = rowShown(w);
+    if (expected[0].isEmpty())
+        expected[0] = QStringLiteral("Fernwick软件开发工作室");
+    QTest::mouseClick(w->OkSave, Qt::LeftButton);
+    for (const test::RecordedBox &box : env.boxes)
+        QVERIFY2(box.style == 32, qPrintable(box.text)); // only the notices of an empty name or picture
+    QVERIFY(!ConfigForm::isLoaded());
+    QCOMPARE(storedConfig(), QList<QStringList>{expected});
+}
+
+void TestConfigForm::saveTestsTheRowUnderItsLock_data()
+{
+    QTest::addColumn<int>("rowsAtRead");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("state");
+    QTest::newRow("as read") << 1 << "" << int(RowState::AsRead);
+    QTest::newRow("one column changed") << 1 << "UPDATE Config SET 负责人 = 'x'" << int(RowState::Changed);
+    QTest::newRow("letter case changed") << 1 << "UPDATE Config SET 公司名称 = 'ACME'" << int(RowState::Changed);
+    QTest::newRow("gone") << 1 << "DELETE FROM Config" << int(RowState::Gone);
+    QTest::newRow("none read, still empty") << 0 << "" << int(RowState::AsRead);
+    QTest::newRow("none read, a row stored")
+        << 0 << "INSERT INTO Config VALUES ('n', '', '', '', '', '')" << int(RowState::Changed);
+    // Two rows are no row the window could have meant; a save makes the table whole again.
+    QTest::newRow("two rows read, still two") << 2 << "" << int(RowState::AsRead);
+    QTest::newRow("two rows read, one left")
+        << 2 << "DELETE FROM Config WHERE 公司名称 = 'other'" << int(RowState::Changed);
+}
+
+// The rule the save applies inside its transaction, given a row read and what happened to it since.
+void TestConfigForm::saveTestsTheRowUnderItsLock()
+{
+    QFETCH(int, rowsAtRead);
+    QFETCH(QString, change);
+    QFETCH(int, state);
+    TestEnv env;
+    const QString path = env.makeDatabase();
+    test::DbExec(QStringLiteral("DELETE FROM Config"));
+    for (int i = 0; i < rowsAtRead; ++i)
+        test::DbExec(QStringLiteral("INSERT INTO Config VALUES (?, 'a', 'p', 'f', 'h', '')"),
+                     {i == 0 ? QStringLiteral("acme") : QStringLiteral("other")});
+    RowAsRead read;
+    {
+        Database db(g_DbPath, g_DbConnect);
+        read = CompanyRowAsRead(db.openTable(QStringLiteral("Config")));
+    }
+    QCOMPARE(read.isRead(), rowsAtRead == 1);
+    if (!change.isEmpty())
+        test::DbExec(change);
+    const QByteArray before = test::FileBytes(path);
+    const CompanyInfo info = {"新", "b", "q", "g", "i", ""};
+    QCOMPARE(int(SaveCompanyInfo(info, read)), state);
+    if (state == int(RowState::AsRead))
+        QCOMPARE(storedConfig(), (QList<QStringList>{{info.begin(), info.end()}}));
+    else
+        QCOMPARE(test::FileBytes(path), before);
+}
+
+void TestConfigForm::unsavedEditsAreWhatTheBoxesGained()
+{
+    TestEnv env;
+    env.makeDatabase();
+    storeConfig({"公司", "地址", "电话", "传真", "王五", ""});
+    ConfigForm *w = shownForm();
+    QVERIFY(!w->hasUnsavedEdits());
+    w->CC[3]->setFocus();
+    QTest::keyClick(w->CC[3], Qt::Key_End);
+    QTest::keyClick(w->CC[3], Qt::Key_Space);
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::keyClick(w->CC[3], Qt::Key_Backspace);
+    QVERIFY(!w->hasUnsavedEdits());
+    w->CC[5]->setText(env.path(QStringLiteral("chosen.png"))); // as the picture chooser writes it
+    QVERIFY(w->hasUnsavedEdits());
+    // A picture failure keeps the window open with what was typed.
+    w->CC[5]->setText(makePicture(env, QStringLiteral("chosen.png"), Qt::green));
+    QFile::resize(w->CC[5]->text(), 3);
+    env.clearBoxes();
+    w->OkSave_Click();
+    QCOMPARE(env.boxes.value(0).title, QStringLiteral("图片错误"));
+    QVERIFY(w->hasUnsavedEdits());
+    ConfigForm::unload();
+
+    // An empty table: the load leaves empty boxes, and only typing makes an edit.
+    test::DbExec(QStringLiteral("DELETE FROM Config"));
+    w = shownForm();
+    QVERIFY(!w->hasUnsavedEdits());
+    typeOver(w->CC[1], QStringLiteral("1"));
+    QVERIFY(w->hasUnsavedEdits());
+    ConfigForm::unload();
+
+    g_DbPath = env.path(QStringLiteral("missing.zqd"));
+    QVERIFY(!ConfigForm::instance()->hasUnsavedEdits());
 }
 
 void TestConfigForm::boxBehaviour()

@@ -5,6 +5,7 @@
 #include "app/Shared.h"
 #include "data/Database.h"
 #include "data/Password.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 #include "tests/common/TestSupport.h"
 
@@ -82,6 +83,9 @@ private Q_SLOTS:
     void failedAddKeepsWhatWasTyped();
     void lastOperatorCannotBeDeleted();
     void deleteAsksFirstAndTakesExactlyTheRow();
+    void deleteLeavesARowChangedMeanwhile_data();
+    void deleteLeavesARowChangedMeanwhile();
+    void unsavedEditsAreTheTypedBoxes();
     void popupMenuAndItsState();
     void enterMovesOnAndClosing();
 };
@@ -148,17 +152,24 @@ void TestOperator::addStoresTheEncodedPassword()
 void TestOperator::duplicateRefusedWithoutRegardToCase_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("same") << "admin";
-    QTest::newRow("upper") << "ADMIN";
-    QTest::newRow("mixed") << "AdMiN";
+    QTest::addColumn<bool>("meanwhile"); // another workstation added "dan" after the list was read
+    QTest::newRow("same") << "admin" << false;
+    QTest::newRow("upper") << "ADMIN" << false;
+    QTest::newRow("mixed") << "AdMiN" << false;
+    QTest::newRow("added meanwhile") << "dan" << true;
+    QTest::newRow("added meanwhile, other case") << "DaN" << true;
 }
 
 void TestOperator::duplicateRefusedWithoutRegardToCase()
 {
     QFETCH(QString, name);
+    QFETCH(bool, meanwhile);
     TestEnv env;
     const QString path = env.makeDatabase();
     frmOperator *w = frmOperator::instance();
+    if (meanwhile)
+        insertOperator(QStringLiteral("dan"), EncodePassword(QStringLiteral("d")),
+                       QStringLiteral("只能添加"));
     typeOperator(w, name, QStringLiteral("pw"), QStringLiteral("pw"));
     const QByteArray before = test::FileBytes(path);
     w->Command1_Click();
@@ -341,6 +352,105 @@ void TestOperator::deleteAsksFirstAndTakesExactlyTheRow()
     w->Grid1->setCurrentCell(2, 0);
     w->MnuDelete_Click();
     QVERIFY(env.boxes.isEmpty());
+}
+
+void TestOperator::deleteLeavesARowChangedMeanwhile_data()
+{
+    QTest::addColumn<bool>("caseVariant"); // an older file holding "BOB" beside "bob"
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("state"); // -1: deleted
+    const int changed = int(RowState::Changed);
+    QTest::newRow("password changed") << false << "UPDATE User SET PWD = 'zz' WHERE UID = 'bob'" << changed;
+    QTest::newRow("right changed") << false << "UPDATE User SET 权限 = '超级权限' WHERE UID = 'bob'"
+                                   << changed;
+    QTest::newRow("letter case changed")
+        << false << "UPDATE User SET UID = 'Bob' WHERE UID = 'bob'" << changed;
+    QTest::newRow("deleted") << false << "DELETE FROM User WHERE UID = 'bob'" << int(RowState::Gone);
+    QTest::newRow("written back as it was") << false << "UPDATE User SET PWD = PWD, 权限 = 权限" << -1;
+    QTest::newRow("beside a case-variant, changed")
+        << true << "UPDATE User SET PWD = 'zz' WHERE UID = 'bob' COLLATE BINARY" << changed;
+    QTest::newRow("beside a case-variant, as read") << true << "" << -1;
+}
+
+// An operator picked in the list and deleted after another workstation changed or deleted that row:
+// nothing is written, the list shows the operators as stored, and the next delete goes through.
+void TestOperator::deleteLeavesARowChangedMeanwhile()
+{
+    QFETCH(bool, caseVariant);
+    QFETCH(QString, change);
+    QFETCH(int, state);
+    TestEnv env;
+    const QString path = env.makeDatabase();
+    insertOperator(QStringLiteral("bob"), EncodePassword(QStringLiteral("b1")), QStringLiteral("可以修改"));
+    insertOperator(QStringLiteral("carol"), EncodePassword(QStringLiteral("c1")), QStringLiteral("只能添加"));
+    if (caseVariant)
+        insertOperator(QStringLiteral("BOB"), EncodePassword(QStringLiteral("b9")),
+                       QStringLiteral("不能修改"));
+    frmOperator *w = shownWindow();
+    QTableWidget *g = w->Grid1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 1));
+    QCOMPARE(g->currentRow(), 1);
+    if (!change.isEmpty())
+        test::DbExec(change);
+    QList<QStringList> before = storedUsers();
+    const QByteArray bytes = test::FileBytes(path);
+    env.answers = {vbYes};
+    QTest::keyClick(g, Qt::Key_Delete);
+    QVERIFY(!env.boxes.isEmpty());
+    QCOMPARE_BOX(env.boxes[0], QStringLiteral("真的要删除[bob]操作员吗（Y/N）？"), 276,
+                 QStringLiteral("确认删除"));
+    if (state < 0) {
+        QCOMPARE(env.boxes.size(), 1);
+        before.removeAt(1);
+        QCOMPARE(storedUsers(), before);
+        return;
+    }
+    QCOMPARE(env.boxes.size(), 2);
+    QCOMPARE_BOX(env.boxes[1], RecordChangedText(RowState(state)), 48, QStringLiteral("提示："));
+    QCOMPARE(test::FileBytes(path), bytes);
+    QCOMPARE(w->operatorCount(), before.size());
+    for (int r = 0; r < before.size(); ++r)
+        QCOMPARE(gridRow(g, r), (QStringList{before[r][0], DecodePassword(before[r][1]), before[r][2]}));
+
+    // The list as now shown is what the next delete is tested against.
+    env.clearBoxes();
+    env.answers = {vbYes};
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 0));
+    QTest::keyClick(g, Qt::Key_Delete);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].style, 276);
+    before.removeAt(1);
+    QCOMPARE(storedUsers(), before);
+}
+
+void TestOperator::unsavedEditsAreTheTypedBoxes()
+{
+    TestEnv env;
+    env.makeDatabase();
+    frmOperator *w = shownWindow();
+    QVERIFY(!w->hasUnsavedEdits());
+    for (QLineEdit *box : {w->Text1, w->Text2, w->Text3}) {
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("ab"));
+        QVERIFY(w->hasUnsavedEdits());
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Space); // blanks are no name and no password
+        QVERIFY(!w->hasUnsavedEdits());
+        box->clear();
+    }
+    w->cmbAuthority->setCurrentIndex(3); // a right alone is nothing typed
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // An added operator empties the boxes; a refused one keeps the password.
+    typeOperator(w, QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("pw"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(storedUsers().size(), 2);
+    QVERIFY(!w->hasUnsavedEdits());
+    typeOperator(w, QStringLiteral("ANN"), QStringLiteral("pw"), QStringLiteral("pw"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY(w->hasUnsavedEdits());
 }
 
 void TestOperator::popupMenuAndItsState()
