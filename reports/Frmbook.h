@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 #include "reports/NotebookChart.h"
 #include "reports/QueryGrid.h"
 
@@ -133,8 +134,12 @@ private:
     // A write's refusal of its boxes (a text that cannot be stored, then CheckSnapshot's): the message and
     // the focus in the box; true when refused.
     bool refused(const QStringList &boxes, bool insert, const std::array<QWidget *, 6> &boxWidgets);
-    void rowGone();
+    // A write found its snapshot changed or gone and wrote nothing: say so, end the edit, list afresh.
+    void rowChanged(RowState state);
     QStringList boxTexts(const std::array<QWidget *, 6> &boxes) const;
+
+    // The selected snapshot as listed.
+    RowAsRead m_bookRead;
 
     TextGridModel *m_book = nullptr;
     TextGridModel *m_day = nullptr;
