@@ -496,6 +496,8 @@ void Frmbook::selectRow(int row, bool byClick)
         DTPicker3->setDate(*s.date);
     BookKey = s.key;
     m_bookRead = s.read;
+    m_selectedBoxes = boxTexts(Text1);
+    m_selectedDate = DTPicker3->date();
     setBoxText(Text5[0], FormatDate(DTPicker3->date()));
     for (int i = 0; i < 6; ++i)
         setBoxText(Text5[i + 1], boxText(Text1[i]));
@@ -573,6 +575,15 @@ void Frmbook::rowChanged(RowState state)
     MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
     if (self)
         qixload();
+}
+
+bool Frmbook::hasUnsavedEdits() const
+{
+    for (const QWidget *box : Text2)
+        if (!boxText(box).isEmpty())
+            return true;
+    return BookEditing && BookKey &&
+           (boxTexts(Text1) != m_selectedBoxes || DTPicker3->date() != m_selectedDate);
 }
 
 void Frmbook::Command1_Click()

@@ -108,6 +108,10 @@ public:
     QStringList chartLabels() const { return m_chart.labels; }
     QList<std::array<double, 4>> chartValues() const;
 
+    // Whether a close would lose typed text: an armed edit whose boxes or date differ from the selected
+    // snapshot as listed, or anything typed in the insert area.
+    bool hasUnsavedEdits() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -138,8 +142,10 @@ private:
     void rowChanged(RowState state);
     QStringList boxTexts(const std::array<QWidget *, 6> &boxes) const;
 
-    // The selected snapshot as listed.
+    // The selected snapshot as listed, and the edit boxes and date its selection put there.
     RowAsRead m_bookRead;
+    QStringList m_selectedBoxes;
+    QDate m_selectedDate;
 
     TextGridModel *m_book = nullptr;
     TextGridModel *m_day = nullptr;

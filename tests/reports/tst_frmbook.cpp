@@ -226,6 +226,7 @@ private Q_SLOTS:
     void failedWritesAndRowsGone();
     void writesOfARowChangedMeanwhile_data();
     void writesOfARowChangedMeanwhile();
+    void unsavedEdits();
     void failedQueriesLeaveEmptyGrids();
     void refusedFileIsNamed();
     void dayPage();
@@ -711,6 +712,51 @@ void TestFrmbook::writesOfARowChangedMeanwhile()
     QCOMPARE(w->BookEditing, stillEditing);
     QCOMPARE(w->Command1->text(), stillEditing ? QStringLiteral("确定") : QStringLiteral("修改"));
     QCOMPARE(w->Command2->isVisible(), stillEditing);
+    QVERIFY(!w->hasUnsavedEdits());
+}
+
+// A close would lose what the insert area holds, and an armed edit's changes to the snapshot selected.
+void TestFrmbook::unsavedEdits()
+{
+    TestEnv env;
+    makeBook(env);
+    Frmbook *w = openBook();
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // The insert area: anything typed, the note too.
+    auto *note = qobject_cast<QPlainTextEdit *>(w->Text2[5]);
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("a"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::keyClick(note, Qt::Key_Backspace);
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // Typed into the edit boxes but not armed, or armed without a change: nothing to lose.
+    typeOver(w->Text1[2], QStringLiteral("999"));
+    QVERIFY(!w->hasUnsavedEdits());
+    clickRow(w, 1);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QVERIFY(!w->hasUnsavedEdits());
+    typeOver(w->Text1[2], QStringLiteral("999"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(!w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command1, Qt::LeftButton); // armed again over the changed box
+    QVERIFY(w->hasUnsavedEdits());
+    clickRow(w, 2); // a new selection fills the boxes afresh
+    QVERIFY(!w->hasUnsavedEdits());
+    w->DTPicker3->setDate(d("2026-12-02"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(storedRow(3).value(0), QVariant("2026-12-02"));
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // No snapshot selected: armed boxes can write nothing.
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    clickRow(w, 4);
+    typeOver(w->Text1[0], QStringLiteral("12"));
+    QVERIFY(!w->hasUnsavedEdits());
+    QVERIFY(env.boxes.isEmpty());
 }
 
 void TestFrmbook::failedQueriesLeaveEmptyGrids()
