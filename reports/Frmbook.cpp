@@ -495,6 +495,9 @@ void Frmbook::selectRow(int row, bool byClick)
     if (s.date)
         DTPicker3->setDate(*s.date);
     BookKey = s.key;
+    m_bookRead = s.read;
+    m_selectedBoxes = boxTexts(Text1);
+    m_selectedDate = DTPicker3->date();
     setBoxText(Text5[0], FormatDate(DTPicker3->date()));
     for (int i = 0; i < 6; ++i)
         setBoxText(Text5[i + 1], boxText(Text1[i]));
@@ -565,12 +568,22 @@ bool Frmbook::refused(const QStringList &boxes, bool insert, const std::array<QW
     return true;
 }
 
-void Frmbook::rowGone()
+void Frmbook::rowChanged(RowState state)
 {
+    setEditing(false);
     QPointer<Frmbook> self(this);
-    MsgBox(QStringLiteral("该记录已经不存在，可能已被其他工作站删除。"), 48, QStringLiteral("提示："));
+    MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
     if (self)
         qixload();
+}
+
+bool Frmbook::hasUnsavedEdits() const
+{
+    for (const QWidget *box : Text2)
+        if (!boxText(box).isEmpty())
+            return true;
+    return BookEditing && BookKey &&
+           (boxTexts(Text1) != m_selectedBoxes || DTPicker3->date() != m_selectedDate);
 }
 
 void Frmbook::Command1_Click()
@@ -585,19 +598,19 @@ void Frmbook::Command1_Click()
     const QStringList boxes = boxTexts(Text1);
     if (refused(boxes, false, Text1))
         return;
-    bool found = false;
+    RowState state;
     try {
         Database db(g_DbPath, g_DbConnect);
-        found = UpdateSnapshot(db, *BookKey, boxes, DTPicker3->date());
+        state = UpdateSnapshot(db, m_bookRead, boxes, DTPicker3->date());
     } catch (const std::exception &e) {
         ShowFailure(e); // rolled back; the boxes keep what was typed
         return;
     }
     setEditing(false);
-    if (found)
+    if (state == RowState::AsRead)
         qixload();
     else
-        rowGone();
+        rowChanged(state);
 }
 
 void Frmbook::Command2_Click()
@@ -609,7 +622,8 @@ void Frmbook::Command3_Click()
 {
     if (!BookKey)
         return;
-    const qint64 key = *BookKey;
+    // The snapshot selected now: the question lets events run, a reload among them.
+    const RowAsRead read = m_bookRead;
     QPointer<Frmbook> self(this);
     const int answer =
         MsgBox(QStringLiteral("真的要删除资金余额为") + boxText(Text1[0]) + QStringLiteral("记录吗？") +
@@ -617,18 +631,18 @@ void Frmbook::Command3_Click()
                276, QStringLiteral("记事删除后将不能恢复!"));
     if (answer != vbYes || !self)
         return;
-    bool found = false;
+    RowState state;
     try {
         Database db(g_DbPath, g_DbConnect);
-        found = DeleteSnapshot(db, key);
+        state = DeleteSnapshot(db, read);
     } catch (const std::exception &e) {
         ShowFailure(e);
         return;
     }
-    if (found)
+    if (state == RowState::AsRead)
         qixload();
     else
-        rowGone();
+        rowChanged(state);
 }
 
 void Frmbook::Command4_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 #include "reports/NotebookChart.h"
 #include "reports/QueryGrid.h"
 
@@ -107,6 +108,10 @@ public:
     QStringList chartLabels() const { return m_chart.labels; }
     QList<std::array<double, 4>> chartValues() const;
 
+    // Whether a close would lose typed text: an armed edit whose boxes or date differ from the selected
+    // snapshot as listed, or anything typed in the insert area.
+    bool hasUnsavedEdits() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -133,8 +138,14 @@ private:
     // A write's refusal of its boxes (a text that cannot be stored, then CheckSnapshot's): the message and
     // the focus in the box; true when refused.
     bool refused(const QStringList &boxes, bool insert, const std::array<QWidget *, 6> &boxWidgets);
-    void rowGone();
+    // A write found its snapshot changed or gone and wrote nothing: say so, end the edit, list afresh.
+    void rowChanged(RowState state);
     QStringList boxTexts(const std::array<QWidget *, 6> &boxes) const;
+
+    // The selected snapshot as listed, and the edit boxes and date its selection put there.
+    RowAsRead m_bookRead;
+    QStringList m_selectedBoxes;
+    QDate m_selectedDate;
 
     TextGridModel *m_book = nullptr;
     TextGridModel *m_day = nullptr;

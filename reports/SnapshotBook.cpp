@@ -12,6 +12,12 @@ namespace tv {
 
 namespace {
 
+// The grid column of each column of qixst in table order: 资金余额, 证券市值, 资产总值, 日期, 上证指数,
+// 涨跌幅, 备注, qixstid. A listed row holds every column as read, so the row a selection checks its
+// writes against is the row as it was listed.
+constexpr int kQixstColumns = 8;
+constexpr int kGridColumnOf[kQixstColumns] = {1, 2, 3, 0, 4, 5, 6, 7};
+
 const QStringList kColumns = {QStringLiteral("资金余额"), QStringLiteral("证券市值"),
                               QStringLiteral("资产总值"), QStringLiteral("上证指数"),
                               QStringLiteral("涨跌幅"),   QStringLiteral("备注")};
@@ -59,18 +65,17 @@ TextGrid BookLayout()
 
 BookList ListSnapshots(Database &db, const QDate &from, const QDate &to)
 {
-    RowStream rs(db,
-                 QStringLiteral(
-                     "SELECT 日期, 资金余额, 证券市值, 资产总值, 上证指数, 涨跌幅, 备注, qixstid FROM qixst "
-                     "WHERE 日期 <= ? AND 日期 >= ? ORDER BY 日期 ASC, qixstid ASC"),
-                 {to, from});
+    RowStream rs(
+        db,
+        QStringLiteral("SELECT * FROM qixst WHERE 日期 <= ? AND 日期 >= ? ORDER BY 日期 ASC, qixstid ASC"),
+        {to, from});
     BookList list;
     list.grid = BookLayout();
     while (rs.next()) {
         QStringList row = list.grid.emptyRow();
-        if (!rs.isNull(1))
-            for (int c = 0; c < row.size(); ++c)
-                row[c] = rs.text(c);
+        if (!rs.isNull(0))
+            for (int p = 0; p < kQixstColumns; ++p)
+                row[kGridColumnOf[p]] = rs.text(p);
         list.grid.rows << row;
         ++list.rows;
     }
@@ -90,6 +95,9 @@ BookSelection SelectBookRow(const TextGrid &grid, int row)
     if (!ok || key <= 0)
         return s;
     s.key = key;
+    s.read = {QStringLiteral("qixst"), {QStringLiteral("qixstid")}, {key}, {}};
+    for (int p = 0; p < kQixstColumns; ++p)
+        s.read.texts << grid.text(row, kGridColumnOf[p]);
     const QDate date = QDate::fromString(grid.text(row, 0), QStringLiteral("yyyy-MM-dd"));
     if (date.isValid())
         s.date = date;
@@ -110,27 +118,32 @@ std::optional<BookRefusal> CheckSnapshot(const QStringList &boxes, bool insert)
     return std::nullopt;
 }
 
-bool UpdateSnapshot(Database &db, qint64 key, const QStringList &boxes, const QDate &date)
+RowState UpdateSnapshot(Database &db, const RowAsRead &read, const QStringList &boxes, const QDate &date)
 {
     QVariantList args;
     for (int i = 0; i < kBookNumberBoxes; ++i)
         args << numberValue(boxes.value(i));
-    args << Trim(boxes.value(4)) << Trim(boxes.value(5)) << date << key;
+    args << Trim(boxes.value(4)) << Trim(boxes.value(5)) << date << read.key.value(0);
     Transaction tx(db);
-    const int changed =
-        db.execute(QStringLiteral("UPDATE qixst SET 资金余额 = ?, 证券市值 = ?, 资产总值 = ?, 上证指数 = ?, "
-                                  "涨跌幅 = ?, 备注 = ?, 日期 = ? WHERE qixstid = ?"),
-                   args);
+    const RowState state = CheckRowAsRead(db, read);
+    if (state != RowState::AsRead)
+        return state;
+    db.execute(QStringLiteral("UPDATE qixst SET 资金余额 = ?, 证券市值 = ?, 资产总值 = ?, 上证指数 = ?, "
+                              "涨跌幅 = ?, 备注 = ?, 日期 = ? WHERE qixstid = ?"),
+               args);
     tx.commit();
-    return changed > 0;
+    return state;
 }
 
-bool DeleteSnapshot(Database &db, qint64 key)
+RowState DeleteSnapshot(Database &db, const RowAsRead &read)
 {
     Transaction tx(db);
-    const int changed = db.execute(QStringLiteral("DELETE FROM qixst WHERE qixstid = ?"), {key});
+    const RowState state = CheckRowAsRead(db, read);
+    if (state != RowState::AsRead)
+        return state;
+    db.execute(QStringLiteral("DELETE FROM qixst WHERE qixstid = ?"), {read.key.value(0)});
     tx.commit();
-    return changed > 0;
+    return state;
 }
 
 qint64 InsertSnapshot(Database &db, const QStringList &boxes, const QDate &day)

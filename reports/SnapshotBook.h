@@ -3,6 +3,7 @@
 // The asset notebook's snapshots (table qixst): the list of a date range as grid text, what selecting a
 // row of that list gives, and the three writes with the checks they make first.
 
+#include "data/RowCheck.h"
 #include "reports/QueryGrid.h"
 
 #include <QDate>
@@ -37,6 +38,8 @@ struct BookSelection
     QStringList boxes; // the texts of columns 1 to 6
     std::optional<QDate> date;
     std::optional<qint64> key;
+    // The snapshot as the list showed it, what its update and delete check; none read without a key.
+    RowAsRead read;
 };
 BookSelection SelectBookRow(const TextGrid &grid, int row);
 
@@ -57,10 +60,12 @@ std::optional<BookRefusal> CheckSnapshot(const QStringList &boxes, bool insert);
 // Each write is one transaction; a failing statement throws DbError and leaves the table as it was.
 // The boxes must have passed CheckSnapshot. Empty number boxes store Null.
 
-// Replaces the snapshot's values with the trimmed texts and the date; false when the row is gone.
-bool UpdateSnapshot(Database &db, qint64 key, const QStringList &boxes, const QDate &date);
-// False when the row is gone.
-bool DeleteSnapshot(Database &db, qint64 key);
+// The update and the delete act on the snapshot under read's key only while it is still the row as read,
+// and otherwise write nothing; each returns what it found there.
+
+// Replaces the snapshot's values with the trimmed texts and the date.
+RowState UpdateSnapshot(Database &db, const RowAsRead &read, const QStringList &boxes, const QDate &date);
+RowState DeleteSnapshot(Database &db, const RowAsRead &read);
 // A new snapshot of the day; 涨跌幅 and 备注 are stored as typed. Returns its key.
 qint64 InsertSnapshot(Database &db, const QStringList &boxes, const QDate &day);
 

@@ -3,8 +3,10 @@
 #include "app/Shared.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "journal/frmManager.h"
 #include "reports/Frmbook.h"
+#include "reports/SnapshotBook.h"
 #include "reports/frmSearchForm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/reports/ReportsFixture.h"
@@ -34,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
+
+#include <algorithm>
 
 using namespace tv;
 using tv::test::AddDetail;
@@ -142,6 +146,40 @@ QVariantList storedRow(qint64 key)
     return {};
 }
 
+// Every row of qixst, every column, in key order.
+QList<QVariantList> allRows()
+{
+    Database db(g_DbPath, g_DbConnect);
+    return db.openQuery(QStringLiteral("SELECT * FROM qixst ORDER BY qixstid")).rows();
+}
+
+QList<QStringList> gridRows(const TextGrid &g)
+{
+    QList<QStringList> out;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.columnCount(); ++c)
+            row << g.text(r, c);
+        out << row;
+    }
+    return out;
+}
+
+// What a list of the window's range over the file in use shows now.
+QList<QStringList> listedNow(Frmbook *w)
+{
+    Database db(g_DbPath, g_DbConnect);
+    return gridRows(ListSnapshots(db, w->DTPicker1->date(), w->DTPicker2->date()).grid);
+}
+
+// Types over the whole text of a one-line box, as the operator would.
+void typeOver(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
 QBarSeries *bars(Frmbook *w)
 {
     for (QAbstractSeries *s : w->MSChart1->chart()->series())
@@ -186,6 +224,9 @@ private Q_SLOTS:
     void insertAndQuoteRefusal();
     void deleteQuestion();
     void failedWritesAndRowsGone();
+    void writesOfARowChangedMeanwhile_data();
+    void writesOfARowChangedMeanwhile();
+    void unsavedEdits();
     void failedQueriesLeaveEmptyGrids();
     void refusedFileIsNamed();
     void dayPage();
@@ -552,7 +593,7 @@ void TestFrmbook::failedWritesAndRowsGone()
     QCOMPARE(stored().size(), 4);
 
     // Rows removed by another workstation: the update and the delete say so and list again.
-    const QString gone = QStringLiteral("该记录已经不存在，可能已被其他工作站删除。");
+    const QString gone = RecordChangedText(RowState::Gone);
     test::DbExec(QStringLiteral("DELETE FROM qixst WHERE qixstid = 4"));
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCOMPARE(env.boxes.size(), 3);
@@ -567,6 +608,155 @@ void TestFrmbook::failedWritesAndRowsGone()
     QCOMPARE_BOX(env.boxes[4], gone, 48, "提示：");
     QCOMPARE(w->Text3->text(), QStringLiteral("1"));
     QCOMPARE(stored().size(), 2);
+}
+
+// The snapshot of 2026-12-01 (key 3) selected by a click, then changed by another workstation, or the
+// data path switched to another file whose snapshot has its key: the armed edit's "确定" and a "删除"
+// (its change made while the question is up) write nothing, say so, leave the edit and list afresh. A
+// row put back as it was is still the row the window showed, and is written.
+void TestFrmbook::writesOfARowChangedMeanwhile_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("otherFile");
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<int>("state");
+    const QString otherRow = QStringLiteral(
+        "INSERT INTO qixst (qixstid, 资金余额, 证券市值, 资产总值, 日期, 上证指数, 涨跌幅, 备注) "
+        "VALUES (3, 777777, 1000, 778777, '2026-12-01', 3100.5, '-0.5%', 'admin')");
+    const struct
+    {
+        const char *tag;
+        bool otherFile;
+        QStringList meanwhile;
+        RowState state;
+    } cases[] = {
+        {"nothing changed", false, {"UPDATE qixst SET 备注 = 备注 WHERE qixstid = 3"}, RowState::AsRead},
+        {"one column changed",
+         false,
+         {"UPDATE qixst SET 备注 = '别人' WHERE qixstid = 3"},
+         RowState::Changed},
+        {"deleted", false, {"DELETE FROM qixst WHERE qixstid = 3"}, RowState::Gone},
+        {"deleted, another under the key",
+         false,
+         {"DELETE FROM qixst WHERE qixstid = 3", otherRow},
+         RowState::Changed},
+        {"another file, the key another row's", true, {otherRow}, RowState::Changed},
+    };
+    for (const bool deleting : {false, true})
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", deleting ? "删除" : "修改", c.tag)
+                << deleting << c.otherFile << c.meanwhile << int(c.state);
+}
+
+void TestFrmbook::writesOfARowChangedMeanwhile()
+{
+    QFETCH(bool, deleting);
+    QFETCH(bool, otherFile);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(int, state);
+    TestEnv env;
+    makeBook(env);
+    Frmbook *w = openBook();
+    clickRow(w, 2);
+    QCOMPARE(w->BookKey, std::optional<qint64>(3));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    typeOver(w->Text1[0], QStringLiteral("150"));
+
+    QList<QVariantList> before;
+    auto changeMeanwhile = [&] {
+        if (otherFile) {
+            env.makeDatabase(QStringLiteral("Other.zqd"));
+            addSnapshot(QStringLiteral("2026-11-20"), 500);
+            addSnapshot(QStringLiteral("2026-11-21"), 600);
+        }
+        for (const QString &sql : meanwhile)
+            test::DbExec(sql);
+        before = allRows();
+    };
+    if (deleting) {
+        env.answers = {vbYes};
+        env.whileBoxShown = [&](const test::RecordedBox &box) {
+            if (box.style == 276)
+                changeMeanwhile();
+        };
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        QCOMPARE(env.boxes.value(0).style, 276);
+        env.boxes.removeFirst();
+    } else {
+        changeMeanwhile();
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+    }
+
+    QList<QVariantList> after = allRows();
+    if (state == int(RowState::AsRead)) {
+        QVERIFY(env.boxes.isEmpty());
+        // Only the snapshot shown was written: its cash, or it is gone.
+        const qsizetype at = std::find_if(before.begin(), before.end(),
+                                          [](const QVariantList &r) { return r.last().toLongLong() == 3; }) -
+                             before.begin();
+        if (deleting) {
+            before.removeAt(at);
+        } else {
+            QCOMPARE(after.value(at).value(0), QVariant(150.0));
+            after[at][0] = before[at][0];
+        }
+    } else {
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE_BOX(env.boxes[0], RecordChangedText(RowState(state)), 48, "提示：");
+    }
+    QCOMPARE(after, before);
+    // Listed afresh with the last snapshot selected; the edit left, but by a delete that was made.
+    QCOMPARE(gridRows(w->gridModel()->grid()), listedNow(w));
+    QCOMPARE(w->BookKey, std::optional<qint64>(otherFile ? 3 : 4));
+    const bool stillEditing = deleting && state == int(RowState::AsRead);
+    QCOMPARE(w->BookEditing, stillEditing);
+    QCOMPARE(w->Command1->text(), stillEditing ? QStringLiteral("确定") : QStringLiteral("修改"));
+    QCOMPARE(w->Command2->isVisible(), stillEditing);
+    QVERIFY(!w->hasUnsavedEdits());
+}
+
+// A close would lose what the insert area holds, and an armed edit's changes to the snapshot selected.
+void TestFrmbook::unsavedEdits()
+{
+    TestEnv env;
+    makeBook(env);
+    Frmbook *w = openBook();
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // The insert area: anything typed, the note too.
+    auto *note = qobject_cast<QPlainTextEdit *>(w->Text2[5]);
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("a"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::keyClick(note, Qt::Key_Backspace);
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // Typed into the edit boxes but not armed, or armed without a change: nothing to lose.
+    typeOver(w->Text1[2], QStringLiteral("999"));
+    QVERIFY(!w->hasUnsavedEdits());
+    clickRow(w, 1);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QVERIFY(!w->hasUnsavedEdits());
+    typeOver(w->Text1[2], QStringLiteral("999"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(!w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command1, Qt::LeftButton); // armed again over the changed box
+    QVERIFY(w->hasUnsavedEdits());
+    clickRow(w, 2); // a new selection fills the boxes afresh
+    QVERIFY(!w->hasUnsavedEdits());
+    w->DTPicker3->setDate(d("2026-12-02"));
+    QVERIFY(w->hasUnsavedEdits());
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(storedRow(3).value(0), QVariant("2026-12-02"));
+    QVERIFY(!w->hasUnsavedEdits());
+
+    // No snapshot selected: armed boxes can write nothing.
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    clickRow(w, 4);
+    typeOver(w->Text1[0], QStringLiteral("12"));
+    QVERIFY(!w->hasUnsavedEdits());
+    QVERIFY(env.boxes.isEmpty());
 }
 
 void TestFrmbook::failedQueriesLeaveEmptyGrids()

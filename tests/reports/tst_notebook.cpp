@@ -2,6 +2,7 @@
 #include "app/VbCompat.h"
 #include "data/Database.h"
 #include "data/GridExport.h"
+#include "data/RowCheck.h"
 #include "reports/DayTrades.h"
 #include "reports/NotebookChart.h"
 #include "reports/SnapshotBook.h"
@@ -62,6 +63,22 @@ QVariantList storedRow(qint64 key)
     return row;
 }
 
+// Every row of qixst, every column, in key order.
+QList<QVariantList> allRows(Database &db)
+{
+    return db.openQuery(QStringLiteral("SELECT * FROM qixst ORDER BY qixstid")).rows();
+}
+
+// The snapshot of the key as a list of every day shows it, which its update and delete check.
+RowAsRead listed(Database &db, qint64 key)
+{
+    const TextGrid g = ListSnapshots(db, d("2000-01-01"), d("2099-12-31")).grid;
+    for (int row = 1; row < g.rowCount(); ++row)
+        if (g.text(row, kBookKeyColumn) == QString::number(key))
+            return SelectBookRow(g, row).read;
+    return {};
+}
+
 // A statement on qixst that the database refuses.
 void refuseWrites(const char *event)
 {
@@ -84,6 +101,9 @@ private Q_SLOTS:
     void checks();
     void update();
     void deleteAndInsert();
+    void listedRowsAreTheRowsAsRead();
+    void writesOfARowChangedMeanwhile_data();
+    void writesOfARowChangedMeanwhile();
     void failedWritesChangeNothing();
     void dayGrid();
     void emptyDay();
@@ -228,14 +248,14 @@ void TestNotebook::update()
     makeBook(env);
     Database db(g_DbPath, g_DbConnect);
     // Trimmed, numbers stored as numbers, empty ones as Null, moved to another day.
-    QVERIFY(
-        UpdateSnapshot(db, 10, cells({" 12.5 ", "-3", "", " 3000 ", "  +1% ", " 备注 "}), d("2026-10-01")));
+    QCOMPARE(UpdateSnapshot(db, listed(db, 10), cells({" 12.5 ", "-3", "", " 3000 ", "  +1% ", " 备注 "}),
+                            d("2026-10-01")),
+             RowState::AsRead);
     QCOMPARE(storedRow(10), (QVariantList{12.5, -3.0, QVariant(), 3000.0, "+1%", "备注", "2026-10-01"}));
     QCOMPARE(db.scalar(
                  QStringLiteral("SELECT typeof(资金余额) || typeof(资产总值) FROM qixst WHERE qixstid = 10")),
              QVariant(QStringLiteral("realnull")));
     QCOMPARE(storedRow(20).value(0), QVariant(200.0)); // only the row of the key
-    QVERIFY(!UpdateSnapshot(db, 99, cells({"1", "1", "1", "1", "", ""}), d("2026-10-01")));
 }
 
 void TestNotebook::deleteAndInsert()
@@ -243,10 +263,9 @@ void TestNotebook::deleteAndInsert()
     TestEnv env;
     makeBook(env);
     Database db(g_DbPath, g_DbConnect);
-    QVERIFY(DeleteSnapshot(db, 10));
+    QCOMPARE(DeleteSnapshot(db, listed(db, 10)), RowState::AsRead);
     QVERIFY(storedRow(10).isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM qixst")).toInt(), 6);
-    QVERIFY(!DeleteSnapshot(db, 10));
 
     // 涨跌幅 and 备注 as typed, blanks kept; the numbers read through their blanks.
     const qint64 key =
@@ -254,6 +273,86 @@ void TestNotebook::deleteAndInsert()
     QCOMPARE(storedRow(key),
              (QVariantList{1234567.89, QVariant(), -3.0, QVariant(), " 0.5% ", " 留言 ", "2026-12-10"}));
     QVERIFY(InsertSnapshot(db, cells({"1", "", "", "", "", ""}), d("2026-12-10")) > key);
+}
+
+// Whatever a row holds, the list shows it as the check reads it: a row left as it was is written.
+void TestNotebook::listedRowsAreTheRowsAsRead()
+{
+    TestEnv env;
+    env.makeDatabase();
+    Database db(g_DbPath, g_DbConnect);
+    const QVariant null;
+    const QList<QVariantList> rows = {
+        {1, 0.1 + 0.2, null, 1e15 + 0.5, "2026-12-01", 3000, null, "两行\r\n备注 "},
+        {2, -123456.78, "n/a", "", "2026-12-01", "3100.5点", "", ""},
+        {3, 1234567.89, 1e-7, 99999999999999.9, "2026-12-02", -0.0, " +1% ", "'"},
+    };
+    for (const QVariantList &r : rows)
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO qixst (qixstid, 资金余额, 证券市值, 资产总值, 日期, 上证指数, 涨跌幅, 备注) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            r);
+    for (qint64 key = 1; key <= 3; ++key) {
+        const RowAsRead read = listed(db, key);
+        QCOMPARE(read.texts,
+                 ReadRowAsRead(db, QStringLiteral("qixst"), {QStringLiteral("qixstid")}, {key}).texts);
+        QCOMPARE(CheckRowAsRead(db, read), RowState::AsRead);
+    }
+    QCOMPARE(UpdateSnapshot(db, listed(db, 1), cells({"1", "", "", "", "", ""}), d("2026-12-01")),
+             RowState::AsRead);
+    QCOMPARE(storedRow(1).value(0), QVariant(1.0));
+    QCOMPARE(DeleteSnapshot(db, listed(db, 2)), RowState::AsRead);
+    QVERIFY(storedRow(2).isEmpty());
+}
+
+// The snapshot as listed, then changed by another workstation (or put back as it was): the update and
+// the delete write only while it is the row as listed.
+void TestNotebook::writesOfARowChangedMeanwhile_data()
+{
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<int>("state");
+    const auto changed = int(RowState::Changed);
+    QTest::newRow("rewritten as it was")
+        << QStringList{"UPDATE qixst SET 备注 = 备注 WHERE qixstid = 10"} << int(RowState::AsRead);
+    QTest::newRow("one column") << QStringList{"UPDATE qixst SET 涨跌幅 = '+0.1%' WHERE qixstid = 10"}
+                                << changed;
+    QTest::newRow("a cent") << QStringList{"UPDATE qixst SET 资金余额 = 100.01 WHERE qixstid = 10"}
+                            << changed;
+    QTest::newRow("Null where a number was")
+        << QStringList{"UPDATE qixst SET 证券市值 = NULL WHERE qixstid = 10"} << changed;
+    QTest::newRow("gone") << QStringList{"DELETE FROM qixst WHERE qixstid = 10"} << int(RowState::Gone);
+    const QString anotherRow = QStringLiteral(
+        "INSERT INTO qixst (qixstid, 资金余额, 证券市值, 资产总值, 日期, 上证指数, 涨跌幅, 备注) "
+        "VALUES (10, 777777, 1000, 778777, '2026-12-01', 3100.5, '-0.5%', 'admin')");
+    QTest::newRow("another row under the key")
+        << QStringList{"DELETE FROM qixst WHERE qixstid = 10", anotherRow} << changed;
+}
+
+void TestNotebook::writesOfARowChangedMeanwhile()
+{
+    QFETCH(QStringList, meanwhile);
+    QFETCH(int, state);
+    for (const bool deleting : {false, true}) {
+        TestEnv env;
+        makeBook(env);
+        Database db(g_DbPath, g_DbConnect);
+        const RowAsRead read = listed(db, 10);
+        for (const QString &sql : meanwhile)
+            db.execute(sql);
+        const QList<QVariantList> before = allRows(db);
+        const RowState found =
+            deleting ? DeleteSnapshot(db, read)
+                     : UpdateSnapshot(db, read, cells({"150", "1", "1", "1", "", ""}), d("2026-12-01"));
+        QCOMPARE(int(found), state);
+        if (found != RowState::AsRead)
+            QCOMPARE(allRows(db), before);
+        else if (deleting)
+            QVERIFY(storedRow(10).isEmpty());
+        else
+            QCOMPARE(storedRow(10).value(0), QVariant(150.0));
+        QCOMPARE(allRows(db).size(), before.size() - (found == RowState::AsRead && deleting));
+    }
 }
 
 void TestNotebook::failedWritesChangeNothing()
@@ -264,7 +363,8 @@ void TestNotebook::failedWritesChangeNothing()
     {
         Database db(g_DbPath, g_DbConnect);
         QVERIFY_THROWS_EXCEPTION(
-            DbError, UpdateSnapshot(db, 10, cells({"1", "1", "1", "1", "", ""}), d("2026-10-01")));
+            DbError,
+            UpdateSnapshot(db, listed(db, 10), cells({"1", "1", "1", "1", "", ""}), d("2026-10-01")));
     }
     QCOMPARE(storedRow(10).value(0), QVariant(100.0));
     test::DbExec(QStringLiteral("DROP TRIGGER refuse"));
