@@ -12,13 +12,35 @@ QString NormaliseNumberText(const QString &text) { return NumText(Val(text)); }
 QList<CategoryRow> LoadCategories(Database &db)
 {
     QList<CategoryRow> out;
-    const RowSet rs = db.openQuery(QStringLiteral("SELECT 证券类别, 股东账号 FROM Catalog ORDER BY rowid"));
+    const RowSet rs = db.openQuery(QStringLiteral("SELECT * FROM Catalog ORDER BY rowid"));
     for (int i = 0; i < rs.recordCount(); ++i)
-        out << CategoryRow{rs.text(i, 0), rs.text(i, 1)};
+        out << CategoryRow{rs.text(i, QStringLiteral("证券类别")), rs.text(i, QStringLiteral("股东账号")),
+                           RowTexts(rs, i)};
     return out;
 }
 
 int CategoryCount(Database &db) { return db.scalar(QStringLiteral("SELECT count(*) FROM Catalog")).toInt(); }
+
+RowAsRead CategoryAsRead(const CategoryRow &category)
+{
+    return RowAsRead{QStringLiteral("Catalog"), {QStringLiteral("股东账号")}, {category.account}, category.texts};
+}
+
+namespace {
+// Done when the row is still as read.
+CatalogOutcome categoryState(Database &db, const CategoryRow &category)
+{
+    switch (CheckRowAsRead(db, CategoryAsRead(category))) {
+    case RowState::AsRead:
+        break;
+    case RowState::Changed:
+        return CatalogOutcome::Changed;
+    case RowState::Gone:
+        return CatalogOutcome::Gone;
+    }
+    return CatalogOutcome::Done;
+}
+} // namespace
 
 CatalogOutcome AddCategory(Database &db, const QString &name, const QString &account)
 {
@@ -35,47 +57,48 @@ CatalogOutcome AddCategory(Database &db, const QString &name, const QString &acc
     return CatalogOutcome::Done;
 }
 
-CatalogOutcome RenameCategory(Database &db, const QString &oldName, const QString &oldAccount, const QString &name,
-                              const QString &account)
+CatalogOutcome RenameCategory(Database &db, const CategoryRow &old, const QString &name, const QString &account)
 {
     const QString n = Trim(name);
     const QString a = Trim(account);
     Transaction tx(db);
+    if (const CatalogOutcome state = categoryState(db, old); state != CatalogOutcome::Done)
+        return state;
     if (db.exists(QStringLiteral("SELECT 1 FROM Catalog WHERE 证券类别 = ? AND 股东账号 = ?"), {n, a}))
         return CatalogOutcome::PairTaken;
-    const QVariant id = db.scalar(
-        QStringLiteral("SELECT rowid FROM Catalog WHERE 证券类别 = ? AND 股东账号 = ? ORDER BY rowid LIMIT 1"),
-        {oldName, oldAccount});
-    if (!id.isValid() || id.isNull())
-        return CatalogOutcome::Missing;
+    const QVariant id =
+        db.scalar(QStringLiteral("SELECT rowid FROM Catalog WHERE 股东账号 = ?"), {old.account}); // one, as read
     if (db.exists(QStringLiteral("SELECT 1 FROM Catalog WHERE 证券类别 = ? AND rowid <> ?"), {n, id}))
         return CatalogOutcome::NameTaken;
     if (db.exists(QStringLiteral("SELECT 1 FROM Catalog WHERE 股东账号 = ? AND rowid <> ?"), {a, id}))
         return CatalogOutcome::AccountTaken;
     db.execute(QStringLiteral("UPDATE Catalog SET 证券类别 = ?, 股东账号 = ? WHERE rowid = ?"), {n, a, id});
-    db.execute(QStringLiteral("UPDATE Detail SET 股东账号 = ? WHERE 股东账号 = ?"), {a, oldAccount});
+    db.execute(QStringLiteral("UPDATE Detail SET 股东账号 = ? WHERE 股东账号 = ?"), {a, old.account});
     // The trade modes are found by the category's name: they go with it.
-    db.execute(QStringLiteral("UPDATE machcom SET 证券类别 = ? WHERE 证券类别 = ?"), {n, oldName});
+    db.execute(QStringLiteral("UPDATE machcom SET 证券类别 = ? WHERE 证券类别 = ?"), {n, old.name});
     tx.commit();
     return CatalogOutcome::Done;
 }
 
-CatalogOutcome DeleteCategory(Database &db, const QString &name, const QString &account,
-                              QStringList *deletedCodes)
+CatalogOutcome DeleteCategory(Database &db, const CategoryRow &category, QStringList *deletedCodes)
 {
     Transaction tx(db);
+    // The cascade finds the securities by the account and the trade modes by the name: a category renamed
+    // meanwhile would lose the one and keep the other.
+    if (const CatalogOutcome state = categoryState(db, category); state != CatalogOutcome::Done)
+        return state;
     if (CategoryCount(db) <= 1)
         return CatalogOutcome::LastCategory;
     QStringList codes;
     const RowSet securities = db.openQuery(
-        QStringLiteral("SELECT 证券代码 FROM Detail WHERE 股东账号 = ? ORDER BY rowid"), {account});
+        QStringLiteral("SELECT 证券代码 FROM Detail WHERE 股东账号 = ? ORDER BY rowid"), {category.account});
     for (int i = 0; i < securities.recordCount(); ++i)
         codes << securities.text(i, 0);
     db.execute(QStringLiteral("DELETE FROM rep WHERE 证券代码 IN (SELECT 证券代码 FROM Detail WHERE 股东账号 = ?)"),
-               {account});
-    db.execute(QStringLiteral("DELETE FROM machcom WHERE 证券类别 = ?"), {name});
-    db.execute(QStringLiteral("DELETE FROM Detail WHERE 股东账号 = ?"), {account});
-    db.execute(QStringLiteral("DELETE FROM Catalog WHERE 股东账号 = ?"), {account});
+               {category.account});
+    db.execute(QStringLiteral("DELETE FROM machcom WHERE 证券类别 = ?"), {category.name});
+    db.execute(QStringLiteral("DELETE FROM Detail WHERE 股东账号 = ?"), {category.account});
+    db.execute(QStringLiteral("DELETE FROM Catalog WHERE 股东账号 = ?"), {category.account});
     tx.commit();
     if (deletedCodes)
         *deletedCodes = codes;
@@ -85,8 +108,9 @@ CatalogOutcome DeleteCategory(Database &db, const QString &name, const QString &
 // ---- Trade modes -------------------------------------------------------------------------------
 
 namespace {
-const QString kFeeColumns =
-    QStringLiteral("手续费, 手续费下, 印花税, 印花税下, 过户费, 过户费下, 其它费用, 其它费用下");
+const QStringList kFeeColumns = {QStringLiteral("手续费"),   QStringLiteral("手续费下"), QStringLiteral("印花税"),
+                                 QStringLiteral("印花税下"), QStringLiteral("过户费"),   QStringLiteral("过户费下"),
+                                 QStringLiteral("其它费用"), QStringLiteral("其它费用下")};
 
 void insertTradeMode(Database &db, const QString &category, const TradeModeRow &row)
 {
@@ -95,7 +119,7 @@ void insertTradeMode(Database &db, const QString &category, const TradeModeRow &
         args << fee;
     args << category;
     db.execute(QStringLiteral("INSERT INTO machcom (交易方式, %1, 证券类别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .arg(kFeeColumns),
+                   .arg(kFeeColumns.join(QStringLiteral(", "))),
                args);
 }
 
@@ -111,30 +135,53 @@ bool tradeModeNameTaken(Database &db, const QString &category, const QString &na
                                     "trim(交易方式, ' ') = ? COLLATE NOCASE AND 交易方式 <> ?"),
                      {category, Trim(name), exceptName});
 }
+
+// Done when the row is still as read.
+TradeModeOutcome tradeModeState(Database &db, const RowAsRead &asRead)
+{
+    switch (CheckRowAsRead(db, asRead)) {
+    case RowState::AsRead:
+        break;
+    case RowState::Changed:
+        return TradeModeOutcome::Changed;
+    case RowState::Gone:
+        return TradeModeOutcome::Gone;
+    }
+    return TradeModeOutcome::Done;
+}
 } // namespace
 
-QStringList TradeModeNames(Database &db, const QString &category)
+QList<ListedTradeMode> ListTradeModes(Database &db, const QString &category)
 {
-    QStringList out;
+    QList<ListedTradeMode> out;
     const RowSet rs =
-        db.openQuery(QStringLiteral("SELECT 交易方式 FROM machcom WHERE 证券类别 = ? ORDER BY rowid"), {category});
+        db.openQuery(QStringLiteral("SELECT * FROM machcom WHERE 证券类别 = ? ORDER BY rowid"), {category});
     for (int i = 0; i < rs.recordCount(); ++i)
-        out << rs.text(i, 0);
+        out << ListedTradeMode{rs.text(i, QStringLiteral("交易方式")), RowTexts(rs, i)};
     return out;
 }
 
-bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row)
+bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row,
+                   RowAsRead *asRead)
 {
     const RowSet rs = db.openQuery(
-        QStringLiteral("SELECT 交易方式, %1 FROM machcom WHERE 证券类别 = ? AND 交易方式 = ? ORDER BY rowid LIMIT 1")
-            .arg(kFeeColumns),
+        QStringLiteral("SELECT * FROM machcom WHERE 证券类别 = ? AND 交易方式 = ? ORDER BY rowid LIMIT 2"),
         {category, name});
     if (rs.isEmpty())
         return false;
-    row.name = rs.text(0, 0);
+    row.name = rs.text(0, QStringLiteral("交易方式"));
     for (int i = 0; i < kFeeValues; ++i)
-        row.fees[i] = rs.number(0, i + 1);
+        row.fees[i] = rs.number(0, kFeeColumns[i]);
+    // Two rows under one key are no row a write could check; such a read refuses every write.
+    if (asRead)
+        *asRead = TradeModeAsRead(category, name, rs.recordCount() == 1 ? RowTexts(rs, 0) : QStringList());
     return true;
+}
+
+RowAsRead TradeModeAsRead(const QString &category, const QString &name, const QStringList &texts)
+{
+    return RowAsRead{QStringLiteral("machcom"), {QStringLiteral("证券类别"), QStringLiteral("交易方式")},
+                     {category, name}, texts};
 }
 
 TradeModeOutcome AddTradeMode(Database &db, const QString &category, const TradeModeRow &row)
@@ -147,10 +194,13 @@ TradeModeOutcome AddTradeMode(Database &db, const QString &category, const Trade
     return TradeModeOutcome::Done;
 }
 
-TradeModeOutcome ModifyTradeMode(Database &db, const QString &category, const QString &oldName,
-                                 const TradeModeRow &row)
+TradeModeOutcome ModifyTradeMode(Database &db, const RowAsRead &asRead, const TradeModeRow &row)
 {
+    const QString category = asRead.key.value(0).toString();
+    const QString oldName = asRead.key.value(1).toString();
     Transaction tx(db);
+    if (const TradeModeOutcome state = tradeModeState(db, asRead); state != TradeModeOutcome::Done)
+        return state;
     if (tradeModeNameTaken(db, category, row.name, oldName))
         return TradeModeOutcome::NameTaken;
     db.execute(QStringLiteral("DELETE FROM machcom WHERE 证券类别 = ? AND 交易方式 = ?"), {category, oldName});
@@ -159,11 +209,14 @@ TradeModeOutcome ModifyTradeMode(Database &db, const QString &category, const QS
     return TradeModeOutcome::Done;
 }
 
-void DeleteTradeMode(Database &db, const QString &category, const QString &name)
+TradeModeOutcome DeleteTradeMode(Database &db, const RowAsRead &asRead)
 {
     Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM machcom WHERE 证券类别 = ? AND 交易方式 = ?"), {category, name});
+    if (const TradeModeOutcome state = tradeModeState(db, asRead); state != TradeModeOutcome::Done)
+        return state;
+    db.execute(QStringLiteral("DELETE FROM machcom WHERE 证券类别 = ? AND 交易方式 = ?"), asRead.key);
     tx.commit();
+    return TradeModeOutcome::Done;
 }
 
 // ---- Securities --------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // accounts, the trade modes with their fee schedules, and the saving of one security. Every write runs
 // in one transaction and leaves the file as it was when it fails (a DbError reaches the caller).
 
+#include "data/RowCheck.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,35 +25,38 @@ QString NormaliseNumberText(const QString &text);
 
 struct CategoryRow
 {
-    QString name;    // 证券类别
-    QString account; // 股东账号
+    QString name;      // 证券类别
+    QString account;   // 股东账号
+    QStringList texts; // the whole row as read (RowTexts)
 };
 
 // Every category in stored order.
 QList<CategoryRow> LoadCategories(Database &db);
 int CategoryCount(Database &db);
 
+// The category's row as the list read it, under the list's key, its account.
+RowAsRead CategoryAsRead(const CategoryRow &category);
+
 enum class CatalogOutcome {
     Done,
     NameTaken,    // another category has this name
     AccountTaken, // another category has this account
     PairTaken,    // a category has this very name and account already
-    Missing,      // the category to change is no longer stored
+    Changed,      // the category's row is no longer as the list read it
+    Gone,         // the category's row is no longer stored
     LastCategory, // the last category is never deleted
 };
 
 // Adds a category; name and account are stored trimmed.
 CatalogOutcome AddCategory(Database &db, const QString &name, const QString &account);
 
-// Gives the category (oldName, oldAccount) a new name and account, both trimmed. Its securities follow
+// Gives the category, as the list read it, a new name and account, both trimmed. Its securities follow
 // the account and its trade modes follow the name.
-CatalogOutcome RenameCategory(Database &db, const QString &oldName, const QString &oldAccount, const QString &name,
-                              const QString &account);
+CatalogOutcome RenameCategory(Database &db, const CategoryRow &old, const QString &name, const QString &account);
 
-// Deletes the category with its securities, their trade records and its trade modes; deletedCodes, when
-// given, receives the codes of the securities deleted.
-CatalogOutcome DeleteCategory(Database &db, const QString &name, const QString &account,
-                              QStringList *deletedCodes = nullptr);
+// Deletes the category, as the list read it, with its securities, their trade records and its trade
+// modes; deletedCodes, when given, receives the codes of the securities deleted.
+CatalogOutcome DeleteCategory(Database &db, const CategoryRow &category, QStringList *deletedCodes = nullptr);
 
 // ---- Trade modes -------------------------------------------------------------------------------
 
@@ -63,21 +68,37 @@ struct TradeModeRow
     std::array<double, kFeeValues> fees{};     // 手续费, 手续费下, 印花税, 印花税下, 过户费, 过户费下, 其它费用, 其它费用下
 };
 
-// The names of a category's trade modes in stored order.
-QStringList TradeModeNames(Database &db, const QString &category);
-// The first trade mode of this name in the category; false when there is none.
-bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row);
+// A category's trade mode as the tree lists it: its name and its whole row as read (RowTexts).
+struct ListedTradeMode
+{
+    QString name;
+    QStringList texts;
+};
 
-enum class TradeModeOutcome { Done, NameTaken };
+// A category's trade modes in stored order.
+QList<ListedTradeMode> ListTradeModes(Database &db, const QString &category);
+// The first trade mode of this name in the category; false when there is none. asRead, when given,
+// receives the row as read, under its key of category and name.
+bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row,
+                   RowAsRead *asRead = nullptr);
+// A trade mode's row as read, under its key of category and name.
+RowAsRead TradeModeAsRead(const QString &category, const QString &name, const QStringList &texts);
+
+enum class TradeModeOutcome {
+    Done,
+    NameTaken,
+    Changed, // the trade mode's row is no longer as the window read it
+    Gone,    // the trade mode's row is no longer stored
+};
 
 // Adds a trade mode; the name is stored as typed, and refused when, without its surrounding blanks, the
 // category already has it.
 TradeModeOutcome AddTradeMode(Database &db, const QString &category, const TradeModeRow &row);
-// Replaces the category's trade mode oldName by row; refused when another trade mode of the category
-// already has the new name.
-TradeModeOutcome ModifyTradeMode(Database &db, const QString &category, const QString &oldName,
-                                 const TradeModeRow &row);
-void DeleteTradeMode(Database &db, const QString &category, const QString &name);
+// Replaces the trade mode read as asRead (TradeModeAsRead) by row; refused when another trade mode of the
+// category already has the new name.
+TradeModeOutcome ModifyTradeMode(Database &db, const RowAsRead &asRead, const TradeModeRow &row);
+// Deletes the trade mode read as asRead; Done, Changed or Gone.
+TradeModeOutcome DeleteTradeMode(Database &db, const RowAsRead &asRead);
 
 // ---- Securities --------------------------------------------------------------------------------
 

@@ -39,6 +39,13 @@ constexpr int kKeyRole = Qt::UserRole;      // "qix" followed by the account
 constexpr int kNameRole = Qt::UserRole + 1; // the stored name, whatever the label shows
 constexpr int kTagRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kRowRole = Qt::UserRole + 3; // a category's or a trade mode's row as read
+
+// Nothing was written: the row is not as the window read it.
+void showRecordChanged(bool gone)
+{
+    MsgBox(RecordChangedText(gone ? RowState::Gone : RowState::Changed), 48, QStringLiteral("提示："));
+}
 
 QPixmap picture(const QString &key, int w, int h)
 {
@@ -336,6 +343,7 @@ void frmCatalog::fillList()
         auto *item = new QListWidgetItem(top, c.name, ListView1);
         item->setData(kKeyRole, QStringLiteral("qix") + c.account);
         item->setData(kNameRole, c.name);
+        item->setData(kRowRole, c.texts);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     }
     ListView1->setVisible(shown);
@@ -347,7 +355,9 @@ void frmCatalog::ListView1_ItemClick(QListWidgetItem *item)
         return;
     m_Category = item->data(kNameRole).toString();
     m_Account = itemKey(item).mid(3);
+    m_CategoryTexts = item->data(kRowRole).toStringList();
     m_TradeMode.clear();
+    m_TradeModeRead = RowAsRead();
     for (QPushButton *b : {cmdModify, AddB, DeleteB, AddB1})
         b->setEnabled(true);
     DeleteB1->setEnabled(false);
@@ -415,7 +425,8 @@ void frmCatalog::SaveRecord_Click()
     CatalogOutcome outcome;
     try {
         Database db(g_DbPath, g_DbConnect);
-        outcome = adding ? AddCategory(db, name, account) : RenameCategory(db, m_Category, m_Account, name, account);
+        outcome = adding ? AddCategory(db, name, account)
+                         : RenameCategory(db, CategoryRow{m_Category, m_Account, m_CategoryTexts}, name, account);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("证券类型没有保存："), e);
         return;
@@ -431,9 +442,10 @@ void frmCatalog::SaveRecord_Click()
         MsgBox(kAccountTaken, 48, QStringLiteral("提示："));
         Text2->setFocus();
         return;
-    case CatalogOutcome::Missing:
+    case CatalogOutcome::Changed:
+    case CatalogOutcome::Gone:
         // Another workstation changed the category meanwhile: show the list as it is now.
-        MsgBox(QStringLiteral("该证券类型已经不存在，请重新选择。    "), 48, QStringLiteral("提示："));
+        showRecordChanged(outcome == CatalogOutcome::Gone);
         m_Category.clear();
         fillList();
         NewTypeName->clear();
@@ -494,7 +506,7 @@ void frmCatalog::DeleteB_Click()
     QStringList deletedCodes;
     try {
         Database db(g_DbPath, g_DbConnect);
-        outcome = DeleteCategory(db, m_Category, m_Account, &deletedCodes);
+        outcome = DeleteCategory(db, CategoryRow{m_Category, m_Account, m_CategoryTexts}, &deletedCodes);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("证券类型没有删除："), e);
         fillList();
@@ -506,6 +518,13 @@ void frmCatalog::DeleteB_Click()
         MsgBox(QStringLiteral("仅剩下一个证券类型,不能继续,请注意!    "), 32, QStringLiteral("不能删除"));
         fillList();
         ListView1->show();
+        return;
+    }
+    if (outcome == CatalogOutcome::Changed || outcome == CatalogOutcome::Gone) {
+        showRecordChanged(outcome == CatalogOutcome::Gone);
+        fillList();
+        ListView1->show();
+        m_Category.clear();
         return;
     }
     CloseEntriesOf(deletedCodes);
@@ -563,15 +582,16 @@ void frmCatalog::LoadTradeModes()
     auto *root = new QTreeWidgetItem(TreeView1, QStringList{m_Category});
     root->setData(0, kTagRole, QStringLiteral("SFile"));
     setNodeImage(root, QStringLiteral("SClosed"));
-    QStringList names;
+    QList<ListedTradeMode> modes;
     try {
         Database db(g_DbPath, g_DbConnect);
-        names = TradeModeNames(db, m_Category);
+        modes = ListTradeModes(db, m_Category);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("不能读取证券交易方式："), e);
     }
-    for (const QString &name : names) {
-        auto *child = new QTreeWidgetItem(root, QStringList{name});
+    for (const ListedTradeMode &mode : modes) {
+        auto *child = new QTreeWidgetItem(root, QStringList{mode.name});
+        child->setData(0, kRowRole, mode.texts);
         setNodeImage(child, QStringLiteral("File"));
     }
     root->sortChildren(0, Qt::AscendingOrder);
@@ -594,6 +614,7 @@ void frmCatalog::TreeView1_NodeClick(QTreeWidgetItem *node)
         Picture2->hide();
         Picture3->show();
         m_TradeMode = node->text(0);
+        m_TradeModeRead = TradeModeAsRead(m_Category, m_TradeMode, node->data(0, kRowRole).toStringList());
     }
     SetRights();
 }
@@ -623,25 +644,33 @@ void frmCatalog::cmdModify1_Click()
     Picture3->hide();
     Text1[0]->setFocus();
     Label3->setText(kModifyingMode);
+    fillTradeModePanel();
+}
+
+// The boxes show the selected trade mode as stored now, and the save checks against this read, since it
+// is what the operator edits. False, with the panel closed, when it cannot be read.
+bool frmCatalog::fillTradeModePanel()
+{
     TradeModeRow row;
     bool found = false;
     try {
         Database db(g_DbPath, g_DbConnect);
-        found = LoadTradeMode(db, m_Category, m_TradeMode, row);
+        found = LoadTradeMode(db, m_Category, m_TradeMode, row, &m_TradeModeRead);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("不能读取证券交易方式："), e);
         Command2_Click();
-        return;
+        return false;
     }
     if (!found) {
         MsgBox(QStringLiteral("没有找到这个证券交易方式，请重新选择。    "), 48, QStringLiteral("提示："));
         Command2_Click();
         LoadTradeModes();
-        return;
+        return false;
     }
     Text1[0]->setText(row.name);
     for (int i = 0; i < kFeeValues; ++i)
         Text1[i + 1]->setText(NumText(row.fees[i]));
+    return true;
 }
 
 void frmCatalog::Command1_Click()
@@ -658,7 +687,7 @@ void frmCatalog::Command1_Click()
     TradeModeOutcome outcome;
     try {
         Database db(g_DbPath, g_DbConnect);
-        outcome = adding ? AddTradeMode(db, m_Category, row) : ModifyTradeMode(db, m_Category, m_TradeMode, row);
+        outcome = adding ? AddTradeMode(db, m_Category, row) : ModifyTradeMode(db, m_TradeModeRead, row);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("证券交易方式没有保存："), e);
         return;
@@ -666,6 +695,16 @@ void frmCatalog::Command1_Click()
     if (outcome == TradeModeOutcome::NameTaken) {
         MsgBox(kTypeExists, 48, QStringLiteral("提示："));
         Text1[0]->setFocus();
+        return;
+    }
+    if (outcome == TradeModeOutcome::Changed || outcome == TradeModeOutcome::Gone) {
+        // Changed: the panel shows the trade mode as it is stored now, to be edited again; gone: it closes.
+        showRecordChanged(outcome == TradeModeOutcome::Gone);
+        LoadTradeModes();
+        if (outcome == TradeModeOutcome::Gone)
+            Command2_Click();
+        else if (fillTradeModePanel())
+            Text1[0]->setFocus();
         return;
     }
     for (QLineEdit *box : Text1)
@@ -690,11 +729,18 @@ void frmCatalog::DeleteB1_Click()
     if (MsgBox(QStringLiteral("真的要删除[") + m_TradeMode + QStringLiteral("]类型,及其所有文件吗？（Y/N）    "), 276,
                QStringLiteral("确认")) != vbYes)
         return;
+    TradeModeOutcome outcome;
     try {
         Database db(g_DbPath, g_DbConnect);
-        DeleteTradeMode(db, m_Category, m_TradeMode);
+        outcome = DeleteTradeMode(db, m_TradeModeRead);
     } catch (const DbError &e) {
         showDbFailure(QStringLiteral("证券交易方式没有删除："), e);
+        return;
+    }
+    if (outcome == TradeModeOutcome::Changed || outcome == TradeModeOutcome::Gone) {
+        showRecordChanged(outcome == TradeModeOutcome::Gone);
+        m_TradeMode.clear();
+        LoadTradeModes();
         return;
     }
     m_TradeMode.clear();

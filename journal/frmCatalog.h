@@ -2,6 +2,7 @@
 
 #include "app/FormDialog.h"
 #include "app/Forms.h"
+#include "data/RowCheck.h"
 
 #include <array>
 
@@ -59,6 +60,10 @@ public:
     QString m_Account;
     QString m_TradeMode;
     bool m_Changed = false;
+    // The selected category's row and the selected trade mode's row as the window read them: a write
+    // to either is refused once another workstation has changed or deleted it.
+    QStringList m_CategoryTexts;
+    RowAsRead m_TradeModeRead;
 
     // The list item of a category by its account, and a category's item by its name.
     QListWidgetItem *categoryItem(const QString &name) const;
@@ -98,6 +103,7 @@ private:
     void buildTradeModeHalf();
     void fillList();
     void closeCategoryPanel(bool focusModify);
+    bool fillTradeModePanel();
     void showDbFailure(const QString &what, const DbError &e);
 };
 

@@ -92,7 +92,7 @@ void frmobject::Edit(QWidget *over)
     if (row < 1 || row >= kWatchSize)
         return;
     const QString name = g_WatchName[row];
-    std::optional<AlertPoints> points;
+    std::optional<AlertRow> points;
     try {
         Database db(g_DbPath, g_DbConnect);
         points = LoadAlertPoints(db, name);
@@ -111,9 +111,11 @@ void frmobject::Edit(QWidget *over)
     w->exec();
 }
 
-void frmobject::fill(int row, const QString &name, const AlertPoints &points)
+void frmobject::fill(int row, const QString &name, const AlertRow &read)
 {
     m_row = row;
+    m_read = read;
+    const AlertPoints &points = read.points;
     Text1[0]->setText(name);
     Text1[1]->setText(points.code);
     Text1[2]->setText(points.target);
@@ -130,17 +132,33 @@ void frmobject::Command1_Click()
         Text1_5->setFocus();
         return;
     }
-    const AlertPoints typed{Text1[1]->text(), Text1[2]->text(), Text1[3]->text(), Text1[4]->text(), comment};
-    bool saved = false;
+    const AlertPoints typed{m_read.points.code, Text1[2]->text(), Text1[3]->text(), Text1[4]->text(),
+                            comment};
+    RowState state;
     try {
         Database db(g_DbPath, g_DbConnect);
-        saved = SaveAlertPoints(db, Trim(typed.code), typed);
+        state = SaveAlertPoints(db, m_read, typed);
     } catch (const DbError &e) {
         showDbFailure(e);
         return;
     }
-    if (!saved) {
-        MsgBox(MissingSecurityText(Text1[0]->text()), 48, QStringLiteral("提示："));
+    if (state != RowState::AsRead) {
+        MsgBox(RecordChangedText(state), 48, QStringLiteral("提示："));
+        // The boxes then show the row as stored now; a security deleted meanwhile has nothing to show.
+        std::optional<AlertRow> now;
+        if (state == RowState::Changed) {
+            try {
+                Database db(g_DbPath, g_DbConnect);
+                now = LoadAlertPointsOfCode(db, m_read.points.code);
+            } catch (const DbError &e) {
+                showDbFailure(e);
+                return;
+            }
+        }
+        if (now)
+            fill(m_row, now->name, *now);
+        else
+            close();
         return;
     }
     SetStatusText(kUpdateDoneText);

@@ -2,6 +2,7 @@
 
 #include "app/FormDialog.h"
 #include "app/Forms.h"
+#include "quotes/AlertPoints.h"
 
 #include <array>
 
@@ -11,8 +12,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace tv {
-
-struct AlertPoints;
 
 // The alert points of the security on one watch row: target, stop, buy point and comment. Modal.
 class frmobject : public FormDialog, public Form<frmobject>
@@ -38,9 +37,10 @@ protected:
     void markUnloaded() override { formUnloaded(this); }
 
 private:
-    void fill(int row, const QString &name, const AlertPoints &points);
+    void fill(int row, const QString &name, const AlertRow &read);
 
-    int m_row = 0; // the watch row being edited
+    int m_row = 0;   // the watch row being edited
+    AlertRow m_read; // the security's row as the boxes show it
 };
 
 } // namespace tv

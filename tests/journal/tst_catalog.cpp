@@ -1,8 +1,10 @@
 #include "app/Globals.h"
 #include "app/Seams.h"
 #include "app/Shared.h"
+#include "app/VbCompat.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 #include "journal/Catalog.h"
 #include "journal/frmCatalog.h"
@@ -125,6 +127,61 @@ QList<double> storedFees(const QString &category, const QString &mode)
     return QList<double>(row.fees.begin(), row.fees.end());
 }
 
+// Every row of a table, its columns joined by '|', in stored order.
+QStringList tableRows(const QString &table)
+{
+    Database db(g_DbPath, g_DbConnect);
+    const RowSet rs = db.openQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+    QStringList out;
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << RowTexts(rs, i).join(u'|');
+    return out;
+}
+
+QStringList allTables()
+{
+    QStringList out;
+    for (const char *table : {"Catalog", "Detail", "rep", "machcom"})
+        out << QString::fromLatin1(table) + QStringLiteral(": ") + tableRows(QString::fromLatin1(table)).join(u';');
+    return out;
+}
+
+// The window shown, for the mouse and the keys.
+frmCatalog *shownCatalog()
+{
+    frmCatalog *w = frmCatalog::instance();
+    w->show();
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
+void clickCategory(frmCatalog *w, const QString &name)
+{
+    QListWidgetItem *item = w->categoryItem(name);
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualItemRect(item).center());
+}
+
+void clickMode(frmCatalog *w, const QString &name)
+{
+    QTreeWidgetItem *node = modeNode(w, name);
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, w->TreeView1->visualItemRect(node).center());
+}
+
+// Clicks into the box and types the text over what it holds.
+void retype(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(box, text);
+}
+
+QStringList storedModeNames(const QString &category)
+{
+    QStringList names = column(QStringLiteral("SELECT 交易方式 FROM machcom WHERE 证券类别 = ?"), {category});
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 class TestCatalog : public QObject
@@ -155,6 +212,10 @@ private Q_SLOTS:
     void positionAndMainMenu();
     void tradeModesTypedOneAfterAnotherByKeys();
     void neitherMinimisedNorMaximised();
+    void tradeModeWriteChecksTheRowAsRead_data();
+    void tradeModeWriteChecksTheRowAsRead();
+    void categoryWriteChecksTheRowAsRead_data();
+    void categoryWriteChecksTheRowAsRead();
 };
 
 void TestCatalog::loadsListAndStartsBrowsing()
@@ -820,6 +881,174 @@ void TestCatalog::neitherMinimisedNorMaximised()
     QCoreApplication::processEvents();
     QVERIFY(!(w->windowState() & Qt::WindowMinimized));
     QVERIFY(w->isVisible());
+}
+
+// Another workstation changes the trade modes while one is picked (and, to modify, opened): the modify or
+// delete of a trade mode no longer as the window read it writes nothing, says so, and the window reads
+// the trade modes afresh; a change to any other row does not stop it.
+void TestCatalog::tradeModeWriteChecksTheRowAsRead_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("state"); // -1: written
+    const QString changed =
+        QStringLiteral("UPDATE machcom SET 印花税 = 0.002 WHERE 证券类别 = 'A股' AND 交易方式 = '证券买入'");
+    const QString deleted = QStringLiteral("DELETE FROM machcom WHERE 证券类别 = 'A股' AND 交易方式 = '证券买入'");
+    const QString replaced = deleted + QStringLiteral(
+        "; INSERT INTO machcom (证券类别, 交易方式, 手续费, 手续费下) VALUES ('a股', '证券买入', 0.0003, 5)");
+    // B股 has a 证券买入 of its own; A股 another trade mode.
+    const QString others = QStringLiteral(
+        "UPDATE machcom SET 手续费 = 0.004 WHERE 证券类别 = 'B股'; "
+        "UPDATE machcom SET 印花税 = 0.002 WHERE 证券类别 = 'A股' AND 交易方式 = '证券卖出'");
+    for (const bool modify : {true, false}) {
+        const char *verb = modify ? "modify" : "delete";
+        QTest::addRow("%s, a column changed", verb) << modify << changed << int(RowState::Changed);
+        QTest::addRow("%s, the row deleted", verb) << modify << deleted << int(RowState::Gone);
+        QTest::addRow("%s, a new row under its key", verb) << modify << replaced << int(RowState::Changed);
+        QTest::addRow("%s, other rows changed", verb) << modify << others << -1;
+        QTest::addRow("%s, untouched", verb) << modify << QString() << -1;
+    }
+}
+
+void TestCatalog::tradeModeWriteChecksTheRowAsRead()
+{
+    QFETCH(bool, modify);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, state);
+    TestEnv env;
+    env.makeDatabase();
+    addSecondCategory();
+    frmCatalog *w = shownCatalog();
+    QVERIFY(w);
+    clickCategory(w, kA);
+    clickMode(w, QStringLiteral("证券买入"));
+    QCOMPARE(w->m_TradeMode, QStringLiteral("证券买入"));
+    if (modify) {
+        QTest::mouseClick(w->cmdModify1, Qt::LeftButton);
+        QCOMPARE(w->Text1[1]->text(), QStringLiteral("0.00025"));
+    }
+    for (const QString &sql : meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        test::DbExec(sql);
+    const QStringList before = tableRows(QStringLiteral("machcom"));
+    const QStringList otherBefore = column(
+        QStringLiteral("SELECT 手续费 || '|' || 印花税 FROM machcom WHERE 证券类别 = 'B股' OR 交易方式 = '证券卖出'"));
+
+    if (modify) {
+        retype(w->Text1[1], QStringLiteral("0.0025"));
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(w->DeleteB1, Qt::LeftButton);
+    }
+
+    const QList<test::RecordedBox> boxes = env.boxes.mid(modify ? 0 : 1); // after the delete's question
+    QCOMPARE(w->TreeView1->topLevelItem(0)->text(0), kA);
+    QCOMPARE(modeNames(w), storedModeNames(kA)); // the trade modes as they are stored now
+    if (state < 0) {
+        QVERIFY(boxes.isEmpty());
+        const QList<double> fees = storedFees(kA, QStringLiteral("证券买入"));
+        if (modify)
+            QCOMPARE(fees, (QList<double>{0.0025, 5, 0, 0, 0.0001, 0, 0, 0}));
+        else
+            QVERIFY(fees.isEmpty());
+        QCOMPARE(test::DbCount(QStringLiteral("SELECT count(*) FROM machcom")), modify ? 11 : 10);
+        // The other workstation's changes stay.
+        QCOMPARE(column(QStringLiteral(
+                     "SELECT 手续费 || '|' || 印花税 FROM machcom WHERE 证券类别 = 'B股' OR 交易方式 = '证券卖出'")),
+                 otherBefore);
+        return;
+    }
+    const auto refused = RowState(state);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE_BOX(boxes[0], RecordChangedText(refused), 48, QStringLiteral("提示："));
+    QCOMPARE(tableRows(QStringLiteral("machcom")), before); // nothing written, nothing brought back
+    if (!modify) {
+        QVERIFY(w->m_TradeMode.isEmpty());
+        QCOMPARE(commands(w), QStringLiteral("000000"));
+        return;
+    }
+    if (refused == RowState::Gone) {
+        QVERIFY(w->Picture2->isHidden());
+        QCOMPARE(commands(w), QStringLiteral("000100"));
+        return;
+    }
+    // Still modifying, the boxes showing the trade mode as stored now; a second save is then taken.
+    QVERIFY(!w->Picture2->isHidden());
+    QCOMPARE(w->Text1[0]->text(), QStringLiteral("证券买入"));
+    const QList<double> stored = storedFees(kA, QStringLiteral("证券买入"));
+    for (int i = 0; i < kFeeValues; ++i)
+        QCOMPARE(w->Text1[i + 1]->text(), NumText(stored[i]));
+    retype(w->Text1[1], QStringLiteral("0.0025"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 1);
+    QList<double> expected = stored;
+    expected[0] = 0.0025;
+    QCOMPARE(storedFees(kA, QStringLiteral("证券买入")), expected);
+    QVERIFY(w->Picture2->isHidden());
+}
+
+// The same for a category's rename and delete, the other workstation acting on B股 as this window would.
+void TestCatalog::categoryWriteChecksTheRowAsRead_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("state"); // -1: written
+    const QString renamed = QStringLiteral(
+        "UPDATE Catalog SET 证券类别 = 'B股新' WHERE 证券类别 = 'B股'; "
+        "UPDATE machcom SET 证券类别 = 'B股新' WHERE 证券类别 = 'B股'");
+    const QString newAccount = QStringLiteral(
+        "UPDATE Catalog SET 股东账号 = 'B9' WHERE 证券类别 = 'B股'; "
+        "UPDATE Detail SET 股东账号 = 'B9' WHERE 股东账号 = 'B000000001'");
+    const QString deleted = QStringLiteral("DELETE FROM Catalog WHERE 证券类别 = 'B股'");
+    const QString other = QStringLiteral("UPDATE Catalog SET 证券类别 = 'A股新' WHERE 证券类别 = 'A股'");
+    for (const bool rename : {true, false}) {
+        const char *verb = rename ? "rename" : "delete";
+        QTest::addRow("%s, renamed", verb) << rename << renamed << int(RowState::Changed);
+        QTest::addRow("%s, given another account", verb) << rename << newAccount << int(RowState::Gone);
+        QTest::addRow("%s, deleted", verb) << rename << deleted << int(RowState::Gone);
+        QTest::addRow("%s, another category renamed", verb) << rename << other << -1;
+    }
+}
+
+void TestCatalog::categoryWriteChecksTheRowAsRead()
+{
+    QFETCH(bool, rename);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, state);
+    TestEnv env;
+    env.makeDatabase();
+    addSecondCategory();
+    // A third, so that B股 deleted meanwhile does not leave A股 the last category.
+    test::DbExec(QStringLiteral("INSERT INTO Catalog (证券类别, 股东账号) VALUES ('C股', 'C1')"));
+    frmCatalog *w = shownCatalog();
+    QVERIFY(w);
+    clickCategory(w, QStringLiteral("B股"));
+    QCOMPARE(w->m_Category, QStringLiteral("B股"));
+    if (rename) {
+        QTest::mouseClick(w->cmdModify, Qt::LeftButton);
+        retype(w->NewTypeName, QStringLiteral("BX"));
+    }
+    for (const QString &sql : meanwhile.split(QStringLiteral("; ")))
+        test::DbExec(sql);
+    const QStringList before = allTables();
+
+    QTest::mouseClick(rename ? w->SaveRecord : w->DeleteB, Qt::LeftButton);
+
+    const QList<test::RecordedBox> boxes = env.boxes.mid(rename ? 0 : 1); // after the delete's question
+    QCOMPARE(listTexts(w), column(QStringLiteral("SELECT 证券类别 FROM Catalog ORDER BY rowid")));
+    QVERIFY(w->m_Category.isEmpty());
+    QVERIFY(w->AddPicture->isHidden());
+    if (state < 0) {
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(column(QStringLiteral("SELECT 证券类别 FROM Catalog ORDER BY rowid")),
+                 rename ? QStringList({"A股新", "BX", "C股"}) : QStringList({"A股新", "C股"}));
+        QCOMPARE(test::DbCount(QStringLiteral("SELECT count(*) FROM Detail")), rename ? 3 : 1);
+        QVERIFY(w->m_Changed);
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE_BOX(boxes[0], RecordChangedText(RowState(state)), 48, QStringLiteral("提示："));
+    QCOMPARE(allTables(), before); // no part of the rename or the cascade
+    QVERIFY(!w->m_Changed);
 }
 
 QTEST_MAIN(TestCatalog)

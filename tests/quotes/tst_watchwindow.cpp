@@ -9,6 +9,7 @@
 #include "app/VbCompat.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
+#include "data/RowCheck.h"
 #include "data/Settings.h"
 #include "journal/frmManager.h"
 #include "quotes/AlertMail.h"
@@ -110,6 +111,26 @@ QStringList headerNames(const QByteArray &mail)
     return names;
 }
 
+// Every Detail row, its columns joined by '|', in stored order.
+QStringList detailRows()
+{
+    Database db(g_DbPath, g_DbConnect);
+    const RowSet rs = db.openQuery("SELECT * FROM Detail ORDER BY rowid");
+    QStringList out;
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << RowTexts(rs, i).join(u'|');
+    return out;
+}
+
+// Clicks into the box and types the text over what it holds.
+void retype(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(box, text);
+}
+
 uint bgr(const QColor &c)
 {
     return c.isValid() ? uint(c.red() | c.green() << 8 | c.blue() << 16) : 0xFFFFFFFFu;
@@ -138,6 +159,8 @@ private Q_SLOTS:
     void alertPointsOfTheIndexRow();
     void alertPointsRearm();
     void alertPointsFailures();
+    void alertPointsSaveChecksTheRowAsShown_data();
+    void alertPointsSaveChecksTheRowAsShown();
     void mailboxDialog();
     void slowTransportFreezesNothing();
     void addressesCheckedWhereTyped_data();
@@ -658,6 +681,97 @@ void TestWatchWindow::alertPointsFailures()
     QCOMPARE(env.boxes[0].style, 48);
     QCOMPARE(env.boxes[0].title, QStringLiteral("提示："));
     QVERIFY(env.boxes[0].text.contains(QStringLiteral("浦发银行")));
+}
+
+// Another workstation writes the security's row while its alert points are open: a change to what the
+// dialog shows stops the save, and the dialog then shows the row as stored; a price update does not.
+void TestWatchWindow::alertPointsSaveChecksTheRowAsShown_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("state"); // -1: saved
+    QTest::newRow("untouched") << QString() << -1;
+    QTest::newRow("price updated")
+        << "UPDATE Detail SET 市场价格 = 12.5, 涨跌幅 = '3.10%', 更新日期 = '2026-12-10' WHERE 证券代码 = '600000'"
+        << -1;
+    QTest::newRow("target changed") << "UPDATE Detail SET 目标价 = 15 WHERE 证券代码 = '600000'"
+                                    << int(RowState::Changed);
+    QTest::newRow("comment changed") << "UPDATE Detail SET 分析评论 = '另一台的评论' WHERE 证券代码 = '600000'"
+                                     << int(RowState::Changed);
+    QTest::newRow("deleted") << "DELETE FROM Detail WHERE 证券代码 = '600000'" << int(RowState::Gone);
+}
+
+void TestWatchWindow::alertPointsSaveChecksTheRowAsShown()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, state);
+    TestEnv env;
+    makeJournal(env, true);
+    frmnow *w = openWatch();
+    QVERIFY(w);
+    const double target = g_WatchTarget[2];
+
+    QStringList before, rowsAtRefusal, shownAfter, storedAfter;
+    bool openAfter = false, closedAtLast = false;
+    QList<RecordedBox> boxesAtRefusal;
+    QVERIFY(withPointsDialog(
+        [&] { QTest::mousePress(w->MS1->viewport(), Qt::RightButton, {}, rowPoint(w, 2)); },
+        [&](frmobject *d) {
+            if (!meanwhile.isEmpty())
+                DbExec(meanwhile);
+            before = detailRows();
+            retype(d->Text1[2], "20");
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            openAfter = frmobject::isLoaded() && d->isVisible();
+            boxesAtRefusal = env.boxes;
+            rowsAtRefusal = detailRows();
+            if (!openAfter)
+                return;
+            for (QLineEdit *box : d->Text1)
+                shownAfter << box->text();
+            shownAfter << d->Text1_5->toPlainText();
+            Database db(g_DbPath, g_DbConnect);
+            const RowSet rs = db.openQuery("SELECT 证券名称, 证券代码, 目标价, 止损位, 买入点, 分析评论 FROM Detail "
+                                           "WHERE 证券代码 = '600000'");
+            if (!rs.isEmpty())
+                storedAfter = RowTexts(rs, 0);
+            // A second save, over the row as now shown, is taken.
+            QCOMPARE(g_WatchTarget[2], target);
+            retype(d->Text1[2], "20");
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            closedAtLast = !frmobject::isLoaded() || !d->isVisible();
+        }));
+
+    // What the table should hold once the target of 20 is saved over the other workstation's row.
+    QStringList saved = before;
+    for (QString &row : saved) {
+        QStringList columns = row.split(u'|');
+        if (columns[2] == QLatin1String("600000"))
+            columns[5] = "20"; // 目标价
+        row = columns.join(u'|');
+    }
+    if (state < 0) {
+        QVERIFY(boxesAtRefusal.isEmpty());
+        QVERIFY(!openAfter);
+        QCOMPARE(detailRows(), saved);
+        QCOMPARE(g_WatchTarget[2], 20.0);
+        return;
+    }
+    QCOMPARE(boxesAtRefusal.size(), 1);
+    QCOMPARE_BOX(boxesAtRefusal[0], RecordChangedText(RowState(state)), 48, "提示：");
+    if (RowState(state) == RowState::Gone) {
+        QVERIFY(!openAfter);            // nothing left to show
+        QCOMPARE(detailRows(), before); // not brought back
+        QCOMPARE(DbCount("SELECT COUNT(*) FROM Detail WHERE 证券代码 = '600000'"), 0);
+        QCOMPARE(g_WatchTarget[2], target);
+        return;
+    }
+    QCOMPARE(rowsAtRefusal, before);
+    QVERIFY(openAfter);
+    QCOMPARE(shownAfter, storedAfter); // the boxes show the row as stored now
+    QVERIFY(closedAtLast);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(detailRows(), saved);
+    QCOMPARE(g_WatchTarget[2], 20.0);
 }
 
 void TestWatchWindow::mailboxDialog()
