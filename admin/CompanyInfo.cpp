@@ -18,26 +18,17 @@ RowAsRead CompanyRowAsRead(const RowSet &config)
     return read;
 }
 
-RowState CheckCompanyRow(Database &db, const RowAsRead &read)
-{
-    const RowState state = CheckRowAsRead(db, read);
-    if (read.isRead())
-        return state;
-    // Nothing read: "gone" means there is still no single row, which is what the window saw.
-    return state == RowState::Gone ? RowState::AsRead : RowState::Changed;
-}
-
 RowState CompanyRowState(const RowAsRead &read)
 {
     Database db(g_DbPath, g_DbConnect);
-    return CheckCompanyRow(db, read);
+    return CheckRowAsRead(db, read);
 }
 
 RowState SaveCompanyInfo(const CompanyInfo &info, const RowAsRead &read)
 {
     Database db(g_DbPath, g_DbConnect);
     Transaction tx(db);
-    if (const RowState state = CheckCompanyRow(db, read); state != RowState::AsRead)
+    if (const RowState state = CheckRowAsRead(db, read); state != RowState::AsRead)
         return state; // rolled back
     db.execute(QStringLiteral("DELETE FROM Config"));
     db.execute(QStringLiteral("INSERT INTO Config (公司名称, 公司地址, 公司电话, 公司传真, 负责人, 桌面图片路径) "

@@ -19,11 +19,10 @@ using CompanyInfo = std::array<QString, 6>;
 // table held no row (or several, which no save leaves behind).
 RowAsRead CompanyRowAsRead(const RowSet &config);
 
-// Whether the save may replace the table: the row read still stands as read; with none read, the table
-// still holds no single row, so that a row stored meanwhile is not overwritten unseen. Run it inside the
-// write's transaction; CompanyRowState runs it in a read of its own, for a window that would rather find
-// out before it changes anything on the screen.
-RowState CheckCompanyRow(Database &db, const RowAsRead &read);
+// Whether the save may replace the table (CheckRowAsRead): the row read still stands as read; with none
+// read, the table still holds no single row, so that a row stored meanwhile is not overwritten unseen.
+// The save runs it inside its transaction; CompanyRowState runs it in a read of its own, for a window that
+// would rather find out before it changes anything on the screen.
 RowState CompanyRowState(const RowAsRead &read);
 
 // Replaces the row in one transaction when the check passes (AsRead). Otherwise nothing is written and

@@ -418,7 +418,10 @@ bool frmMain::closeDatabaseWindows(const QString &what)
     const QList<QWidget *> windows = {frmmin::existing(),      frmnow::existing(),    modqix::existing(),
                                       frmManager::existing(),  frmSearchForm::existing(), Frmbook::existing(),
                                       ConfigForm::existing(),  frmOperator::existing()};
-    const bool typedWork = (frmManager::existing() && frmManager::existing()->hasTypedWork()) || modqix::isLoaded();
+    const bool typedWork = (frmManager::existing() && frmManager::existing()->hasTypedWork()) || modqix::isLoaded() ||
+                           (Frmbook::existing() && Frmbook::existing()->hasUnsavedEdits()) ||
+                           (ConfigForm::existing() && ConfigForm::existing()->hasUnsavedEdits()) ||
+                           (frmOperator::existing() && frmOperator::existing()->hasUnsavedEdits());
     if (typedWork && MsgBox(what + QStringLiteral("要先关闭使用数据库的窗口，没有保存的输入将会丢失。") +
                                 QStringLiteral("\r\n\r\n") + QStringLiteral("继续吗(Y/N)？    "),
                             36, QStringLiteral("请确认...")) != vbYes)

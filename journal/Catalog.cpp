@@ -161,6 +161,14 @@ QList<ListedTradeMode> ListTradeModes(Database &db, const QString &category)
     return out;
 }
 
+QStringList TradeModeNames(Database &db, const QString &category)
+{
+    QStringList out;
+    for (const ListedTradeMode &mode : ListTradeModes(db, category))
+        out << mode.name;
+    return out;
+}
+
 bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row,
                    RowAsRead *asRead)
 {

@@ -77,6 +77,8 @@ struct ListedTradeMode
 
 // A category's trade modes in stored order.
 QList<ListedTradeMode> ListTradeModes(Database &db, const QString &category);
+// Their names only.
+QStringList TradeModeNames(Database &db, const QString &category);
 // The first trade mode of this name in the category; false when there is none. asRead, when given,
 // receives the row as read, under its key of category and name.
 bool LoadTradeMode(Database &db, const QString &category, const QString &name, TradeModeRow &row,
