@@ -895,7 +895,7 @@ void frmManager::uprice_click()
     codes[1] = g_CurCode;
     const QString loaded = m_LoadedName;
     QPointer<frmManager> self(this);
-    bool saved = true; // no fetch while another runs: nothing to save
+    bool saved = false; // another fetch running: nothing is fetched, so nothing is updated
     if (g_Idle) {
         IdleGuard fetch;
         saved = frmMain::instance()->every(codes, 1);

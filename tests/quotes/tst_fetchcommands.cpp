@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "app/Seams.h"
+#include "app/Shared.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "data/Settings.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -95,6 +98,7 @@ private Q_SLOTS:
     void closesWaitForTheFetch();
     void journalShowsWhatWasWritten();
     void captionWithMaximisedJournal();
+    void refreshDuringAnotherFetchUpdatesNothing();
 };
 
 void TestFetchCommands::wakeUpIsPartOfTheBatch_data()
@@ -280,6 +284,31 @@ void TestFetchCommands::captionWithMaximisedJournal()
     QCOMPARE(during, QStringList(10, updating + child));
     w->MnuReturn_Click();
     QTRY_COMPARE(m->windowTitle(), idle); // once the journal's frame has gone
+}
+
+// 刷新 (Ctrl+U; the button is disabled meanwhile) while the batch update waits for its reply: it sends no
+// request and ends in 没有更新！, as the query window's 更新 does in the same state.
+void TestFetchCommands::refreshDuringAnotherFetchUpdatesNothing()
+{
+    TestEnv env;
+    HttpServer server;
+    frmMain *m = openMain(env, server);
+    frmManager *w = OpenManager(kShare);
+    QVERIFY(w);
+    int requests = 0;
+    QObject::connect(&server, &HttpServer::requestReceived, &server, [&requests](int) { ++requests; });
+    env.answers = {vbOK};
+    QString status;
+    int requestsMeanwhile = -1;
+    duringRequest(server, 0, [&] {
+        const int before = requests;
+        QTest::keyClick(w->TreeView, Qt::Key_U, Qt::ControlModifier);
+        status = LastStatusText();
+        requestsMeanwhile = requests - before;
+    });
+    m->Toolbar1_ButtonClick(QStringLiteral("down"));
+    QCOMPARE(requestsMeanwhile, 0);
+    QCOMPARE(status, kNotUpdatedText);
 }
 
 QTEST_MAIN(TestFetchCommands)
