@@ -239,7 +239,7 @@ void frmMain::newone(const QStringList &codes, int)
         g_WatchCode[1] = g_WatchCode[1].mid(1);
         fetchFunds({QString(), g_WatchCode[1]}, 1);
     } else {
-        FetchQuotes(codes, 1);
+        FetchQuotes({QString(), g_WatchCode[1]}, 1); // the code without the blanks around it
     }
     if (!self)
         return;

@@ -231,9 +231,15 @@ TradeModeOutcome DeleteTradeMode(Database &db, const RowAsRead &asRead)
 
 bool SecurityCodeTaken(Database &db, const QString &code, const QString &exceptCode)
 {
-    if (exceptCode.isNull())
-        return db.exists(QStringLiteral("SELECT 1 FROM Detail WHERE 证券代码 = ?"), {code});
-    return db.exists(QStringLiteral("SELECT 1 FROM Detail WHERE 证券代码 = ? AND 证券代码 <> ?"), {code, exceptCode});
+    // A code that differs from a stored one only by blanks at either end is that code: both would show
+    // alike in the tree and ask the quote services for the same security.
+    QString sql = QStringLiteral("SELECT 1 FROM Detail WHERE trim(证券代码, ' ') = ? COLLATE NOCASE");
+    QVariantList args{Trim(code)};
+    if (!exceptCode.isNull()) {
+        sql += QStringLiteral(" AND 证券代码 <> ?");
+        args << exceptCode;
+    }
+    return db.exists(sql, args);
 }
 
 bool SecurityNameTaken(Database &db, const QString &name, const QString &exceptCode)

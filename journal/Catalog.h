@@ -115,7 +115,8 @@ struct SecurityRow
 // Changed and Gone: the row replaced is no longer the one the dialog read; nothing was written.
 enum class SecurityOutcome { Saved, CodeTaken, NameTaken, Changed, Gone };
 
-// True when a security other than the one of exceptCode has this code (or this name).
+// True when a security other than the one of exceptCode has this code (or this name). A code is compared
+// without the blanks at either end and without regard to case.
 bool SecurityCodeTaken(Database &db, const QString &code, const QString &exceptCode = QString());
 bool SecurityNameTaken(Database &db, const QString &name, const QString &exceptCode = QString());
 

@@ -183,6 +183,8 @@ void TestNewForm::duplicatesRefusedOnLeaving_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("code") << 0 << QStringLiteral("600000") << kCodeTaken;
     QTest::newRow("code, other case") << 0 << QStringLiteral("K000001") << kCodeTaken;
+    QTest::newRow("code, a blank after") << 0 << QStringLiteral("600000 ") << kCodeTaken;
+    QTest::newRow("code, blanks before") << 0 << QStringLiteral("  600000") << kCodeTaken;
     QTest::newRow("name") << 1 << QStringLiteral("浦发银行") << kNameTaken;
 }
 
@@ -412,6 +414,12 @@ void TestNewForm::lookupOnlyForLongNewCodes()
     QCOMPARE(server.requestCount(), 1);
     QCOMPARE(w->txtFields[1]->text(), QStringLiteral("招商银行")); // filled from the quote
     QCOMPARE(w->txtFields[5]->text(), QStringLiteral("10.5"));
+    // The blanks around a code typed are not asked for.
+    w->txtFields[0]->setText(QStringLiteral("600036 "));
+    leave(w, 0, 1);
+    QCOMPARE(server.requestCount(), 2);
+    QVERIFY2(!server.requests().last().path.contains("%20") && server.requests().last().path.contains("600036"),
+             server.requests().last().path.constData());
     QVERIFY(g_Idle); // given back after the fetch
     // During another fetch no second one is started, and the busy state is left to its owner.
     g_Idle = false;
