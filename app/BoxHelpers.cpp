@@ -37,12 +37,10 @@ int typedKey(const QKeyEvent *event)
         return 8;
     if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
         return 0;
-    // Ctrl with a letter types its control code (Ctrl+V is 22), so the numeric filter swallows it like
-    // every other control key: nothing gets pasted or cut past the filter from the keyboard.
-    if (event->modifiers() & Qt::ControlModifier) {
-        const int k = event->key();
-        return (k >= Qt::Key_A && k <= Qt::Key_Z) ? k - Qt::Key_A + 1 : 0;
-    }
+    // Ctrl with a letter types nothing: the editing keys (select all, copy, paste, cut, undo) are the
+    // box's own, and what a paste brings in is filtered by the box's validator as typed keys are.
+    if (event->modifiers() & Qt::ControlModifier)
+        return 0;
     const QString text = event->text();
     if (text.size() != 1 || !text[0].isPrint())
         return 0;
@@ -76,12 +74,21 @@ public:
     int maximum = -1;
     bool numeric = false;
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
+        // The program's setText leaves the box unmodified; only the operator's edits are filtered, as the
+        // keys typed are: what the filter would swallow is dropped.
+        if (numeric && m_box->isModified() && input != m_last) {
+            int caret = pos;
+            const QString kept = NumericEditFiltered(m_last, input, &caret);
+            if (kept == m_last)
+                return Invalid; // nothing of it passes: the box stays as it was
+            if (kept != input) {
+                input = kept;
+                pos = caret;
+            }
+        }
         if (maximum >= 0 && input.size() > maximum)
-            return Invalid;
-        // The program's setText leaves the box unmodified; only the operator's edits are judged.
-        if (numeric && m_box->isModified() && !NumericEditAllowed(m_last, input))
             return Invalid;
         return Acceptable;
     }

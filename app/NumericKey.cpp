@@ -27,7 +27,7 @@ int NumericKeyRule(int key, const QString &text, int selectionStart, int selecti
     }
 }
 
-bool NumericEditAllowed(const QString &before, const QString &after)
+QString NumericEditFiltered(const QString &before, const QString &after, int *caret)
 {
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype head = 0;
@@ -36,18 +36,26 @@ bool NumericEditAllowed(const QString &before, const QString &after)
     qsizetype tail = 0;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
-    QString text = before;
+    const QString typed = after.mid(head, after.size() - head - tail);
     int at = int(head);
+    if (typed.isEmpty()) { // text taken away
+        if (caret)
+            *caret = at;
+        return after;
+    }
+    QString text = before;
     int replaced = int(before.size() - head - tail);
-    for (const QChar c : after.mid(head, after.size() - head - tail)) {
+    for (const QChar c : typed) {
         // A control character never comes from a key that types it.
         if (c.unicode() < 32 || NumericKeyRule(c.unicode(), text, at, replaced) == 0)
-            return false;
+            continue;
         text.replace(at, replaced, c);
         ++at;
         replaced = 0;
     }
-    return true;
+    if (caret)
+        *caret = at;
+    return text;
 }
 
 } // namespace tv

@@ -9,9 +9,11 @@ namespace tv {
 // `beep` tells whether a swallowed "-" should sound.
 int NumericKeyRule(int key, const QString &text, int selectionStart, int selectionLength, bool *beep = nullptr);
 
-// Whether an edit that turned `before` into `after` (a paste, a drop, an input method's text) is one the
-// filter lets through: the new text as if typed over the text it replaced, one character at a time.
-// Taking text away always passes, as backspace does.
-bool NumericEditAllowed(const QString &before, const QString &after);
+// What an edit that turned `before` into `after` (a paste, a drop, an input method's text) leaves when its
+// new text is typed over the text it replaced one character at a time through the filter: the characters
+// the filter swallows are dropped, and the text replaced goes only with the first character that passes
+// (as a swallowed key leaves a selection). Taking text away always passes, as backspace does. `caret`
+// gets the position after the last character that went in.
+QString NumericEditFiltered(const QString &before, const QString &after, int *caret = nullptr);
 
 } // namespace tv

@@ -112,27 +112,33 @@ void TestShared::numericEdit_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("digits pasted at the end") << "12" << "1234" << true;
-    QTest::newRow("a number pasted into an empty box") << "" << "-12.5" << true;
-    QTest::newRow("input method text") << "1" << "1十元" << false;
-    QTest::newRow("letters replacing all") << "12" << "ab" << false;
-    QTest::newRow("a second point") << "1.5" << "1.5.2" << false;
-    QTest::newRow("a minus inside") << "12" << "1-2" << false;
-    QTest::newRow("a minus before a minus") << "-5" << "--5" << false;
-    QTest::newRow("a blank over a selection") << "12" << " 2" << true;
-    QTest::newRow("a blank with nothing replaced") << "12" << "1 2" << false;
-    QTest::newRow("a control character") << "1" << "1\t" << false;
-    QTest::newRow("text taken away") << "1a2" << "12" << true;
-    QTest::newRow("unchanged") << "abc" << "abc" << true;
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("digits pasted at the end") << "12" << "1234" << "1234" << 4;
+    QTest::newRow("a number pasted into an empty box") << "" << "-12.5" << "-12.5" << 5;
+    QTest::newRow("letters among digits") << "" << "1x000元" << "1000" << 4;
+    QTest::newRow("a rate pasted over a rate") << "0.00025" << "0.0003" << "0.0003" << 6;
+    QTest::newRow("input method text") << "1" << "1十元" << "1" << 1;
+    QTest::newRow("letters replacing all: the text stays") << "12" << "ab" << "12" << 0;
+    QTest::newRow("a second point") << "1.5" << "1.5.2" << "1.52" << 4;
+    QTest::newRow("a minus inside") << "12" << "1-2" << "12" << 1;
+    QTest::newRow("a minus before a minus") << "-5" << "--5" << "-5" << 1;
+    QTest::newRow("a blank over a selection") << "12" << " 2" << " 2" << 1;
+    QTest::newRow("a blank with nothing replaced") << "12" << "1 2" << "12" << 1;
+    QTest::newRow("a control character") << "1" << "1\t" << "1" << 1;
+    QTest::newRow("text taken away") << "1a2" << "12" << "12" << 1;
+    QTest::newRow("unchanged") << "abc" << "abc" << "abc" << 3;
 }
 
 void TestShared::numericEdit()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QFETCH(bool, allowed);
-    QCOMPARE(NumericEditAllowed(before, after), allowed);
+    QFETCH(QString, kept);
+    QFETCH(int, caret);
+    int at = -1;
+    QCOMPARE(NumericEditFiltered(before, after, &at), kept);
+    QCOMPARE(at, caret);
 }
 
 void TestShared::numericBoxRefusesTextHoweverItComes()
@@ -144,15 +150,28 @@ void TestShared::numericBoxRefusesTextHoweverItComes()
     QApplication::clipboard()->setText(QStringLiteral("abc"));
     QTest::keyClicks(&box, QStringLiteral("12x"));
     QCOMPARE(box.text(), QStringLiteral("12"));
-    // Ctrl with a letter is a control key: paste and cut do not get past the filter from the keyboard.
+    // The editing keys work as in every other box; a paste keeps what typing would keep.
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box.text(), QStringLiteral("12"));
-    box.selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("3元4"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("1234"));
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1234"));
     QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(box.text(), QStringLiteral("12"));
+    QCOMPARE(box.text(), QString());
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("1234"));
+    // A rate retyped over a selected one replaces it.
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&box, QStringLiteral("0.0003"));
+    QCOMPARE(box.text(), QStringLiteral("0.0003"));
+    box.setText(QStringLiteral("12"));
     QTest::keyClick(&box, Qt::Key_End);
     QTest::keyClick(&box, Qt::Key_Minus);
     QCOMPARE(env.beeps, 1);
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
 
     // A paste from the box's own menu, and an input method's commit, are judged as typing would be.
     box.paste();

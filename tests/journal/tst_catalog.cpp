@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void tradeModeDuplicatesRefused();
     void tradeModeModifyAndDelete();
     void tradeModeCommandStates();
+    void rateRetypedOverTheSelection();
     void keysPickWhatTheyHighlight();
     void closeRebuildsManagerOnlyAfterChange();
     void positionAndMainMenu();
@@ -678,6 +680,38 @@ void TestCatalog::tradeModeModifyAndDelete()
     QVERIFY(!modeNames(w).contains(QStringLiteral("存息归本")));
     QVERIFY(w->m_TradeMode.isEmpty() && w->m_Changed);
     QCOMPARE(commands(w), QStringLiteral("000000"));
+}
+
+// 证券买入 → 修改: the commission rate selected with Ctrl+A and a new one typed is the rate saved, and a rate
+// pasted over it keeps only what typing would keep.
+void TestCatalog::rateRetypedOverTheSelection()
+{
+    TestEnv env;
+    env.makeDatabase();
+    frmCatalog *w = shownCatalog();
+    QVERIFY(w);
+    clickCategory(w, kA);
+    clickMode(w, QStringLiteral("证券买入"));
+    QTest::mouseClick(w->cmdModify1, Qt::LeftButton);
+    QCOMPARE(w->Text1[1]->text(), QStringLiteral("0.00025"));
+    QTest::mouseClick(w->Text1[1], Qt::LeftButton);
+    QTest::keyClick(w->Text1[1], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->Text1[1], QStringLiteral("0.0003"));
+    QCOMPARE(w->Text1[1]->text(), QStringLiteral("0.0003"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(storedFees(kA, QStringLiteral("证券买入")).value(0), 0.0003);
+
+    QTest::qWait(QApplication::doubleClickInterval() + 20); // a second click on the node, not a double one
+    clickMode(w, QStringLiteral("证券买入"));
+    QVERIFY(w->cmdModify1->isEnabled());
+    QTest::mouseClick(w->cmdModify1, Qt::LeftButton);
+    QApplication::clipboard()->setText(QStringLiteral("费率 0.0004 元"));
+    QTest::mouseClick(w->Text1[1], Qt::LeftButton);
+    QTest::keyClick(w->Text1[1], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->Text1[1], Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->Text1[1]->text(), QStringLiteral(" 0.0004")); // the first blank over the selection, as typed
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(storedFees(kA, QStringLiteral("证券买入")).value(0), 0.0004);
 }
 
 void TestCatalog::tradeModeCommandStates()
