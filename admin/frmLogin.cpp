@@ -69,26 +69,11 @@ frmLogin::frmLogin()
     g_AppDir = QDir::currentPath();
     if (!g_AppDir.endsWith(u'/'))
         g_AppDir += u'/';
-    // A refused database file has been named already; no operators to list then, and every password
-    // is refused.
+    // A refused database file has been named already; no operators to list then.
     if (ResolveDatabasePath(QString())) {
-        try {
-            Database db(g_DbPath, g_DbConnect);
-            const RowSet users = db.openTable(QStringLiteral("User"));
-            for (int i = 0; i < users.recordCount(); ++i) {
-                m_passwords << users.text(i, 1);
-                m_rights << users.text(i, 2);
-                UserTxt->addItem(users.text(i, 0));
-            }
-        } catch (const DbError &e) {
-            if (!ShowDatabaseTrouble(e))
-                MsgBox(QStringLiteral("不能读取操作员名单：") + e.message(), 16, QStringLiteral("错误"));
-        }
+        if (const std::optional<DbError> e = readOperators(); e && !ShowDatabaseTrouble(*e))
+            MsgBox(QStringLiteral("不能读取操作员名单：") + e->message(), 16, QStringLiteral("错误"));
     }
-    if (UserTxt->count() > 0)
-        UserTxt->setCurrentIndex(0);
-    else
-        UserTxt->setCurrentIndex(-1);
     m_failures = 1;
 }
 
@@ -113,6 +98,30 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *event)
     return FormDialog::eventFilter(watched, event);
 }
 
+std::optional<DbError> frmLogin::readOperators()
+{
+    RowSet users;
+    try {
+        Database db(g_DbPath, g_DbConnect);
+        users = db.openTable(QStringLiteral("User"));
+    } catch (const DbError &e) {
+        return e;
+    }
+    const QString typed = UserTxt->currentText();
+    for (int i = 0; i < users.recordCount(); ++i) {
+        m_passwords << users.text(i, 1);
+        m_rights << users.text(i, 2);
+        UserTxt->addItem(users.text(i, 0));
+    }
+    m_listRead = true;
+    // The first operator is selected, unless a name was typed while there was no list.
+    if (typed.isEmpty())
+        UserTxt->setCurrentIndex(UserTxt->count() > 0 ? 0 : -1);
+    else
+        UserTxt->setEditText(typed);
+    return std::nullopt;
+}
+
 int frmLogin::selectedPosition() const
 {
     // A typed name counts only when it is an operator's name exactly.
@@ -121,6 +130,16 @@ int frmLogin::selectedPosition() const
 
 void frmLogin::checkPassword(bool changePassword)
 {
+    // Without a database no password can be checked: the file is named, and the try is not the
+    // operator's. It is read again first, as it may have become usable meanwhile.
+    if (!m_listRead) {
+        if (const std::optional<DbError> e = readOperators()) {
+            MsgBox(UnusableFileText(*e, g_DbPath) + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("没有可用的数据库，不能登录。"),
+                   16, QStringLiteral("登录"));
+            return;
+        }
+    }
     const int pos = selectedPosition();
     const bool match = pos >= 0 && pos < m_passwords.size() && EncodePassword(txtPassword->text()) == m_passwords[pos];
     if (!match) {

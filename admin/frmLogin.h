@@ -4,12 +4,15 @@
 #include "app/Forms.h"
 
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace tv {
+
+class DbError;
 
 // The login: the operators of the database, the password check and the three-try rule.
 class frmLogin : public FormDialog, public Form<frmLogin>
@@ -37,10 +40,13 @@ protected:
 private:
     void checkPassword(bool changePassword);
     int selectedPosition() const;
+    // Lists the operators of the database in use; what kept it from being read otherwise.
+    std::optional<DbError> readOperators();
 
     QStringList m_passwords;
     QStringList m_rights;
     int m_failures = 1;
+    bool m_listRead = false; // the operators were read from the database
 };
 
 } // namespace tv

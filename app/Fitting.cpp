@@ -43,28 +43,21 @@ int ScreenFor(const QRect &frame, const QList<QRect> &areas)
     return best;
 }
 
-QList<int> PanelWidths(const QList<int> &need, int spring, const QList<int> &yieldOrder, int least, int room)
+QList<int> PanelWidths(const QList<int> &need, int spring, const QList<int> &yieldOrder, int gap, int room)
 {
     QList<int> widths = need;
-    int total = 0;
-    for (int w : need)
-        total += w;
-    if (total <= room) {
-        if (spring >= 0 && spring < widths.size())
-            widths[spring] += room - total;
-        return widths;
+    // What the panels other than the spring take, gaps included; the spring's gap is counted with them.
+    int others = 0;
+    for (int i = 0; i < need.size(); ++i)
+        if (i != spring)
+            others += need[i] + gap;
+    for (int i : yieldOrder) {
+        if (others + need[spring] <= room)
+            break;
+        others -= need[i] + gap;
+        widths[i] = 0;
     }
-    int excess = total - room;
-    for (const int floor : {least, 0}) {
-        for (int i : yieldOrder) {
-            const int keep = std::min(floor, need[i]);
-            const int cut = std::min(excess, std::max(0, widths[i] - keep));
-            widths[i] -= cut;
-            excess -= cut;
-            if (excess == 0)
-                return widths;
-        }
-    }
+    widths[spring] = std::max(0, room - others);
     return widths;
 }
 

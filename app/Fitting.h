@@ -16,11 +16,11 @@ QRect FitRectInto(const QRect &frame, const QRect &area);
 // none, the nearest. -1 without screens.
 int ScreenFor(const QRect &frame, const QList<QRect> &areas);
 
-// The widths of panels side by side in `room` pixels, in their order. Each wants `need[i]`, and the
-// panel `spring` takes whatever is left over. Where the needs do not fit, the panels give up width in
-// `yieldOrder` (the least important first, every panel once): each down to `least` (or its need, if
-// smaller) before the next gives any; and then, in the same order, down to nothing. A panel is never
-// given less than it needs while a less important one has more than `least`.
-QList<int> PanelWidths(const QList<int> &need, int spring, const QList<int> &yieldOrder, int least, int room);
+// The widths of panels side by side in `room` pixels, in their order, `gap` pixels between two shown
+// panels. Each wants `need[i]`, and the panel `spring` takes whatever is left over. Where the needs do
+// not fit, the panels of `yieldOrder` (the least important first; the spring not among them) give way
+// one after another, each wholly (width 0, not shown), until the rest fit; a panel shown is never cut.
+// Only when all of them have gone is the spring given less than it needs.
+QList<int> PanelWidths(const QList<int> &need, int spring, const QList<int> &yieldOrder, int gap, int room);
 
 } // namespace tv

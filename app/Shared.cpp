@@ -99,13 +99,6 @@ bool refuses(const std::optional<DbError> &trouble)
     return trouble && trouble->kind() != DbError::Missing && trouble->kind() != DbError::Statement;
 }
 
-// A refused data path's message. A restore would write the database in use, not the refused file, so a
-// damaged one is named without it.
-QString refusalText(const DbError &trouble, const QString &path)
-{
-    return trouble.kind() == DbError::Damaged ? DbDamagedText(path, false) : trouble.message();
-}
-
 // The local file as the way out of a stored path that nobody could log in with: offered only when it is
 // a good database and not the refused file itself, so a refused local file is never offered.
 bool localIsAWayOut(const QString &refused)
@@ -115,6 +108,15 @@ bool localIsAWayOut(const QString &refused)
 }
 
 } // namespace
+
+QString UnusableFileText(const DbError &trouble, const QString &path)
+{
+    // A restore would write the database in use, not this file, so a damaged one is named without it.
+    if (trouble.kind() == DbError::Damaged)
+        return DbDamagedText(path, false);
+    const QString text = trouble.message();
+    return text.contains(path) ? text : text + QStringLiteral("\r\n") + path;
+}
 
 QString UseLocalDatabaseQuestion(const QString &trouble)
 {
@@ -148,7 +150,7 @@ bool resolve(QString &path, const std::function<bool()> &beforeChange)
         ShowDbBusy();
         return false;
     }
-    const QString text = refusalText(*trouble, path);
+    const QString text = UnusableFileText(*trouble, path);
     if (!stored) {
         // The data path the operator chose is not taken; the one in force stays.
         MsgBox(text + QStringLiteral("\r\n\r\n") + QStringLiteral("数据库的路径没有改变，仍是：") +

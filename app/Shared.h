@@ -35,6 +35,9 @@ bool ResolveDatabasePath(const QString &path = QString());
 // first); when it declines, nothing changes and the result is false.
 bool ResolveDatabasePath(const QString &path, const std::function<bool()> &beforeChange);
 QString NetworkPathMessage();
+// What keeps the file at `path` from being used, naming it: the open's message, with the path where the
+// message does not name the file; a damaged file without the restore, which mends the database in use.
+QString UnusableFileText(const DbError &trouble, const QString &path);
 // The question that offers the local file for a refused stored path; `trouble` is the refusal's text.
 QString UseLocalDatabaseQuestion(const QString &trouble);
 

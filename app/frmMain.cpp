@@ -68,7 +68,8 @@ protected:
 };
 
 // The eight panels side by side in their order, never over each other: where the bar is too narrow for
-// all their texts, the less important give up width first (PanelWidths), the status line last.
+// all their texts, the less important give way wholly, one after another (PanelWidths), so that what
+// shows reads whole; the status line is cut only when it stands alone.
 class StatusPanels : public QWidget
 {
 public:
@@ -111,13 +112,16 @@ private:
             need << l->sizeHint().width();
         // Least important first: the credit, the maker, the company, the clock, the date, the status
         // line's label, the operator; the status line itself last.
-        static const QList<int> yieldOrder = {4, 5, 6, 3, 2, 0, 7, 1};
-        const int least = fontMetrics().horizontalAdvance(QStringLiteral("使用者…")) + 4;
-        const int room = width() - kGap * int(m_panels.size() - 1);
-        const QList<int> widths = PanelWidths(need, 1, yieldOrder, least, std::max(0, room));
+        static const QList<int> yieldOrder = {4, 5, 6, 3, 2, 0, 7};
+        const QList<int> widths = PanelWidths(need, 1, yieldOrder, kGap, width());
         int x = 0;
         for (int i = 0; i < m_panels.size(); ++i) {
-            m_panels[i]->setGeometry(x, 0, widths[i], height()); // a panel of no width shows nothing
+            const bool shown = widths[i] > 0;
+            if (m_panels[i]->isVisibleTo(this) != shown)
+                m_panels[i]->setVisible(shown);
+            if (!shown)
+                continue;
+            m_panels[i]->setGeometry(x, 0, widths[i], height());
             x += widths[i] + kGap;
         }
     }

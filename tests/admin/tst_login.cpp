@@ -38,6 +38,12 @@ frmLogin *openLogin(const QString &password)
     return w;
 }
 
+// What the login says at every try when it has no database to check a password against.
+QString unusableText(const QString &trouble)
+{
+    return trouble + QStringLiteral("\r\n\r\n") + QStringLiteral("没有可用的数据库，不能登录。");
+}
+
 QStringList boxTexts(const TestEnv &env)
 {
     QStringList out;
@@ -63,6 +69,7 @@ private Q_SLOTS:
     void firstStartTakesTheLocalFile();
     void storedFileRefused_data();
     void storedFileRefused();
+    void refusedFileMendedMeanwhile();
 };
 
 void TestLogin::mainPreparesStateAndShowsLogin()
@@ -286,6 +293,12 @@ void TestLogin::firstStartTakesTheLocalFile()
     QCOMPARE_BOX(env.boxes[1], QStringLiteral("不能读取操作员名单：找不到数据库文件：") + local, 16,
                  QStringLiteral("错误"));
     QCOMPARE(w->UserTxt->count(), 0);
+    w->txtPassword->setText(QStringLiteral("123456"));
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 3);
+    QCOMPARE_BOX(env.boxes[2], unusableText(QStringLiteral("找不到数据库文件：") + local), 16,
+                 QStringLiteral("登录"));
+    QCOMPARE(w->failureCount(), 1);
 }
 
 void TestLogin::storedFileRefused_data()
@@ -329,6 +342,7 @@ void TestLogin::storedFileRefused()
     SaveSetting(ExeAppName(), QStringLiteral("Data"), QStringLiteral("Path"), stored);
     g_DbPath.clear();
     const QMap<QString, QByteArray> before = test::FileWithSides(stored);
+    const int ends = forms::programEndCount();
     if (answer)
         env.answers << answer;
 
@@ -351,13 +365,64 @@ void TestLogin::storedFileRefused()
         QCOMPARE(g_DbPath, localPath);
         QCOMPARE(GetSetting(ExeAppName(), QStringLiteral("Data"), QStringLiteral("Path")), localPath);
     } else {
-        // Nothing listed from a refused file, and the stored path stays for the next start.
-        QCOMPARE(boxTexts(env), QStringList{QStringLiteral("无效的密码，再试一次！")});
+        // Nothing listed from a refused file, and the stored path stays for the next start. Every try, by
+        // Enter, by the mouse or through 修改密码, names the file and counts nothing against the operator;
+        // the right password never passes for a wrong one.
         QCOMPARE(w->UserTxt->count(), 0);
+        QApplication::setActiveWindow(w);
+        w->txtPassword->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w->txtPassword, Qt::Key_Return);
+        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(boxTexts(env), QStringList(6, unusableText(trouble)));
+        QCOMPARE(env.boxes[0].style, 16);
+        QCOMPARE(env.boxes[0].title, QStringLiteral("登录"));
+        QCOMPARE(w->failureCount(), 1);
+        QVERIFY(frmLogin::isLoaded());
+        QVERIFY(!frmSplash::isLoaded() && !qixin::isLoaded());
+        QTest::qWait(10);
+        QCOMPARE(forms::programEndCount(), ends);
         QCOMPARE(g_DbPath, stored);
         QCOMPARE(GetSetting(ExeAppName(), QStringLiteral("Data"), QStringLiteral("Path")), stored);
+        QCOMPARE(test::FileWithSides(stored), before);
+        QTest::mouseClick(w->cmdCancel, Qt::LeftButton); // the way out stays open
+        QVERIFY(!frmLogin::isLoaded());
+        QTRY_COMPARE(forms::programEndCount(), ends + 1);
+        QCOMPARE(env.boxes.size(), 6);
     }
     QCOMPARE(test::FileWithSides(stored), before);
+}
+
+// A refused file put right while the login waits (the database copied back, another workstation done
+// with it) is read at the next try: the name typed meanwhile counts, and the password is checked.
+void TestLogin::refusedFileMendedMeanwhile()
+{
+    TestEnv env;
+    const QString good = env.makeDatabase(QStringLiteral("good.zqd"));
+    addOperator(QStringLiteral("second"), QStringLiteral("abc"), QStringLiteral("只能添加"));
+    env.makeLocalDatabase();
+    const QString stored = env.path(QStringLiteral("share.zqd"));
+    test::MakeRefusedFile(QStringLiteral("text"), stored);
+    SaveSetting(ExeAppName(), QStringLiteral("Data"), QStringLiteral("Path"), stored);
+    g_DbPath.clear();
+    env.answers << vbNo;
+    frmLogin *w = frmLogin::instance();
+    w->show();
+    QTest::keyClicks(w->UserTxt, QStringLiteral("second"));
+    w->txtPassword->setText(QStringLiteral("abc"));
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 2);
+    QCOMPARE(env.boxes[1].text, unusableText(test::RefusedFileText(QStringLiteral("text"), stored)));
+
+    QVERIFY(QFile::remove(stored));
+    QVERIFY(QFile::copy(good, stored));
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 2);
+    QVERIFY(frmSplash::isLoaded());
+    QCOMPARE(g_CurUser, QStringLiteral("second"));
+    QCOMPARE(g_UserRight, QStringLiteral("只能添加"));
+    QCOMPARE(g_DbPath, stored);
 }
 
 QTEST_MAIN(TestLogin)

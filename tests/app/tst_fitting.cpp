@@ -96,22 +96,27 @@ void TestFitting::screenOfAFrame()
 void TestFitting::panelsIntoABar()
 {
     const QList<int> need = {30, 100, 150, 60, 140, 200, 180, 70};
-    const QList<int> order = {4, 5, 6, 3, 2, 0, 7, 1}; // least important first; 1 the spring
+    const QList<int> order = {4, 5, 6, 3, 2, 0, 7}; // least important first; 1 the spring
     const struct
     {
         int room;
+        int gap;
         QList<int> widths;
     } cases[] = {
-        {1200, {30, 370, 150, 60, 140, 200, 180, 70}}, // room over: the spring takes it
-        {930, need},                                   // just enough
-        {880, {30, 100, 150, 60, 90, 200, 180, 70}},   // the least important gives first
-        {700, {30, 100, 150, 60, 40, 70, 180, 70}},    // down to 40, then the next
-        {420, {30, 100, 60, 40, 40, 40, 40, 70}},      // a panel needing less than 40 keeps its need
-        {300, {30, 40, 40, 40, 30, 40, 40, 40}},       // all at 40, then down to nothing in the same order
-        {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {1200, 0, {30, 370, 150, 60, 140, 200, 180, 70}}, // room over: the spring takes it
+        {930, 0, need},                                   // just enough
+        {972, 6, need},                                   // just enough with seven gaps
+        {971, 6, {30, 245, 150, 60, 0, 200, 180, 70}},    // a pixel short: the least important goes wholly
+        {880, 0, {30, 190, 150, 60, 0, 200, 180, 70}},    // and the spring takes what it leaves
+        {700, 0, {30, 210, 150, 60, 0, 0, 180, 70}},      // then the next, never two cut ones
+        {420, 0, {30, 110, 150, 60, 0, 0, 0, 70}},
+        {300, 0, {30, 200, 0, 0, 0, 0, 0, 70}},
+        {120, 0, {0, 120, 0, 0, 0, 0, 0, 0}}, // the spring alone, whole
+        {60, 0, {0, 60, 0, 0, 0, 0, 0, 0}},   // and only then cut
+        {0, 6, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto &c : cases)
-        QCOMPARE(PanelWidths(need, 1, order, 40, c.room), c.widths);
+        QCOMPARE(PanelWidths(need, 1, order, c.gap, c.room), c.widths);
 }
 
 // Stored on a larger screen, the main window opens inside the screen it lies on, title bar and all, and

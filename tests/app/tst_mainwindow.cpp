@@ -16,12 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QStatusBar>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace tv;
@@ -43,7 +44,8 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void statusPanelsNeverOverlap();
+    void statusPanelsGiveWayWholly_data();
+    void statusPanelsGiveWayWholly();
     void rightsMatrix_data();
     void rightsMatrix();
     void firstStartWithEmptySettings();
@@ -366,40 +368,79 @@ void TestMainWindow::statusLine()
     QTRY_COMPARE(m->panelText(2), QStringLiteral("待命状态..."));
 }
 
-// The eight panels in their order at 1920, 1024 and 640 pixels, with long texts: none stands over
-// another; where they do not all fit, the status line and the operator keep their texts longest.
-void TestMainWindow::statusPanelsNeverOverlap()
+// The status bar at the first start's 433 pixels and at 640, 1024 and 1920, with the texts of a first
+// start and with long ones: the panels stand side by side without overlapping; where not all fit, the
+// less important give way wholly, one after another (the credit, the maker, the company, the clock, the
+// date, the label, the operator), no more of them than needed, and what shows reads whole. The status line
+// is cut only when it stands alone.
+void TestMainWindow::statusPanelsGiveWayWholly_data()
 {
+    QTest::addColumn<bool>("longTexts");
+    QTest::newRow("first start") << false;
+    QTest::newRow("long texts") << true;
+}
+
+void TestMainWindow::statusPanelsGiveWayWholly()
+{
+    QFETCH(bool, longTexts);
     TestEnv env;
     env.makeDatabase();
-    g_CompanyInfo[0] = QStringLiteral("深圳市示例投资管理有限公司");
-    g_CurUser = QStringLiteral("张三丰管理员");
+    const QString status = longTexts ? QStringLiteral("正在更新 样本六号稳健成长 600000 的价格与涨跌幅")
+                                     : QStringLiteral("帮助信息显示处");
+    if (longTexts) {
+        g_CompanyInfo[0] = QStringLiteral("深圳市示例投资管理有限公司");
+        g_CurUser = QStringLiteral("张三丰管理员");
+    }
     frmMain *m = showMain();
-    m->setPanelText(2, QStringLiteral("正在更新 样本六号稳健成长 600000 的价格与涨跌幅"));
+    QCOMPARE(m->width(), 433); // the first start's size
+    SetStatusText(status);
     QList<QLabel *> panels;
     for (int i = 1; i <= 8; ++i)
         panels << m->statusBar()->findChild<QLabel *>(QStringLiteral("StatusBar_Panel_%1").arg(i));
-    for (const int width : {1920, 1024, 640}) {
-        m->resize(width, 600);
+    QLabel *line = panels[1];
+    // Real glyphs, not boxes of a missing font: the widths below are those of the text as drawn.
+    QVERIFY(QFontMetrics(line->font()).inFontUcs4(U'帮'));
+    const QList<int> giveWay = {5, 6, 7, 4, 3, 1, 8};
+    for (const int width : {433, 640, 1024, 1920}) {
+        m->resize(width, 433);
         QCoreApplication::processEvents();
         QCOMPARE(m->width(), width);
+        const QString at = QStringLiteral(" at %1 px").arg(width);
         const QRect bar = m->statusBar()->rect();
-        int right = -1;
-        for (QLabel *l : panels) {
-            const QRect r(l->mapTo(m->statusBar(), QPoint(0, 0)), l->size());
-            QVERIFY2(r.width() == 0 || (r.left() > right && bar.contains(r)), qPrintable(l->objectName()));
-            if (r.width() > 0)
-                right = r.right();
-        }
         const auto whole = [](const QLabel *l) { return l->width() >= l->sizeHint().width(); };
+        int right = -1;
+        int gap = 0; // between two panels shown side by side
+        for (QLabel *l : panels) {
+            if (!l->isVisible())
+                continue;
+            const QRect r(l->mapTo(m->statusBar(), QPoint(0, 0)), l->size());
+            QVERIFY2(r.width() > 0 && r.left() > right && bar.contains(r), qPrintable(l->objectName() + at));
+            QVERIFY2(l == line || whole(l), qPrintable(l->objectName() + at));
+            if (right >= 0)
+                gap = r.left() - right - 1;
+            right = r.right();
+        }
+        int hidden = 0;
+        while (hidden < giveWay.size() && !panels[giveWay[hidden] - 1]->isVisible())
+            ++hidden;
+        for (int i = hidden; i < giveWay.size(); ++i)
+            QVERIFY2(panels[giveWay[i] - 1]->isVisible(), qPrintable(at)); // in their order
+        QVERIFY2(line->isVisible(), qPrintable(at));
+        if (hidden < giveWay.size())
+            QVERIFY2(whole(line), qPrintable(at));
+        // None gave way that would have fitted beside a whole status line.
+        if (hidden > 0) {
+            const QLabel *last = panels[giveWay[hidden - 1] - 1];
+            QVERIFY2(line->width() - line->sizeHint().width() < last->sizeHint().width() + gap,
+                     qPrintable(at));
+        }
+        if (width == 433 && !longTexts)
+            QVERIFY2(whole(line) && hidden < giveWay.size(), qPrintable(at));
         if (width == 1920)
-            for (QLabel *l : panels)
-                QVERIFY2(whole(l), qPrintable(l->objectName()));
-        if (width == 1024)
-            QVERIFY(whole(panels[1]) && whole(panels[7]));
-        QCOMPARE(m->panelText(7), QStringLiteral("使用者：深圳市示例投资管理有限公司"));
+            QCOMPARE(hidden, 0);
+        QCOMPARE(m->panelText(2), status);
+        QCOMPARE(line->text(), status);
     }
-    QVERIFY(panels[1]->width() > panels[4]->width());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,7 @@
 #include "journal/TradeEntry.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void hotJournalOfOursRollsBack();
     void starterDatabase();
     void mkdbTool();
+    void mkdbToolOptions();
 };
 
 void TestDatabase::columnOrder_data()
@@ -433,6 +435,49 @@ void TestDatabase::mkdbTool()
     QCOMPARE(QProcess::execute(QStringLiteral(MKDB_EXE), {path}), 1); // never overwrites
     QCOMPARE(FileBytes(path), made);
     QCOMPARE(QProcess::execute(QStringLiteral(MKDB_EXE), {}), 2);
+}
+
+// Asked for help, the tool prints its usage; an option it does not know is refused with the usage. Neither
+// makes a file, and a name starting with "-" is still reachable as "./-name".
+void TestDatabase::mkdbToolOptions()
+{
+    TestEnv env;
+    const QString folder = env.path(QStringLiteral("cwd"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto run = [&](const QString &arg, QByteArray *out, QByteArray *err) {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral(MKDB_EXE), {arg});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        *out = p.readAllStandardOutput();
+        *err = p.readAllStandardError();
+        return p.exitCode();
+    };
+    const struct
+    {
+        const char *arg;
+        int status;
+        bool usageOnStdout;
+    } cases[] = {{"--help", 0, true},
+                 {"-h", 0, true},
+                 {"-x", 2, false},
+                 {"--path=File.zqd", 2, false},
+                 {"-", 2, false}};
+    for (const auto &c : cases) {
+        QByteArray out, err;
+        QCOMPARE(run(QString::fromLatin1(c.arg), &out, &err), c.status);
+        const QByteArray usage = c.usageOnStdout ? out : err;
+        QVERIFY2(usage.startsWith("usage: tallyvane-mkdb PATH\n"), c.arg);
+        QVERIFY2(usage.contains("./-name"), c.arg);
+        QVERIFY2((c.usageOnStdout ? err : out).isEmpty(), c.arg);
+        QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), c.arg);
+    }
+
+    QByteArray out, err;
+    QCOMPARE(run(QStringLiteral("./-name.zqd"), &out, &err), 0);
+    Database db(QDir(folder).filePath(QStringLiteral("-name.zqd")), ConnectString());
+    QVERIFY(MissingTables(db).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
