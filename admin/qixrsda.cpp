@@ -8,10 +8,11 @@
 #include "data/Backup.h"
 #include "data/Settings.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,21 @@ QString RestoreFileFilter()
     // The caption as the dialog shows it, then the pattern it filters by.
     return QStringLiteral("所有文件(*.zqbd)") + QStringLiteral(" (*.zqdb)");
 }
+
+namespace {
+
+// "用户 owner（组 group）" of a file, each by number where the system has no name for it.
+QString OwnerText(const QString &file)
+{
+    const QFileInfo info(file);
+    const auto named = [](const QString &name, uint id) {
+        return name.isEmpty() ? QString::number(id) : name;
+    };
+    return QStringLiteral("用户 %1（组 %2）")
+        .arg(named(info.owner(), info.ownerId()), named(info.group(), info.groupId()));
+}
+
+} // namespace
 
 qixrsda::qixrsda()
 {
@@ -118,6 +134,20 @@ void qixrsda::Command1_Click()
         case BackupError::CopyFailed:
             MsgBox(QStringLiteral("恢复失败，当前数据库没有改变。") + QStringLiteral("\r\n") + e.detail(), 16,
                    QStringLiteral("错误"));
+            break;
+        case BackupError::OwnerNotKept:
+            MsgBox(QStringLiteral("恢复失败，当前数据库没有改变。") + QStringLiteral("\r\n") +
+                       QStringLiteral("数据库文件 %1 属于%2。本用户不能让恢复出的文件仍归该用户所有，"
+                                      "也不能直接改写这个文件；这样恢复后其他操作员将不能再写入数据库。"
+                                      "请由该文件的所有者或系统管理员恢复。")
+                           .arg(e.file(), OwnerText(e.file())),
+                   16, QStringLiteral("错误"));
+            break;
+        case BackupError::WrittenInPart:
+            MsgBox(QStringLiteral("恢复没有完成，数据库文件只写入了一部分，现在不能使用：") + e.file() +
+                       QStringLiteral("\r\n") + e.detail() + QStringLiteral("\r\n") +
+                       QStringLiteral("所选的备份文件没有改变，可以用它再恢复一次。"),
+                   16, QStringLiteral("错误"));
             break;
         case BackupError::Declined:
             break; // the operator kept the windows open, or one could not close: it has said why

@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,8 +28,8 @@
 
 namespace tv {
 
-BackupError::BackupError(Kind kind, const QString &detail)
-    : std::runtime_error(detail.toStdString()), m_kind(kind), m_detail(detail)
+BackupError::BackupError(Kind kind, const QString &detail, const QString &file)
+    : std::runtime_error(detail.toStdString()), m_kind(kind), m_detail(detail), m_file(file)
 {
 }
 
@@ -122,12 +125,15 @@ std::unique_ptr<Database> openWhole(const QString &path, const QString &connect)
     return db;
 }
 
-// Writes the whole of `from` into a new file beside `target`, checks that copy, and renames it over
-// `target` only then: a failure at any point leaves `target` as it was and no partial file behind.
-// dropJournal: a rollback journal left beside `target` belongs to the file being replaced and must
-// never be played back into the new one.
+// Writes the whole of `from` into a new file beside `target`, checks that copy, and puts it in the place
+// of `target` only then: a failure up to there leaves `target` as it was, and no partial file is left
+// behind in any case.
+// newPermissions: the mode of a target that is not there yet. liveFile: `target` is the live database
+// (the file its path finally names), so a rollback journal beside it belongs to the file being replaced
+// and must never be played back into the new one, and the file keeps its owner, group and mode, which
+// every workstation's operator relies on to write it.
 void writeReplacing(Database &from, const QString &connect, const QString &target,
-                    QFile::Permissions permissions, bool dropJournal)
+                    QFile::Permissions newPermissions, bool liveFile)
 {
     PartialCopy partial(target);
     const QString partialPath = partial.path();
@@ -153,10 +159,51 @@ void writeReplacing(Database &from, const QString &connect, const QString &targe
         throw BackupError(BackupError::CopyFailed, QStringLiteral("副本检查没有通过：") + e.detail());
     }
 
-    QFile::setPermissions(partialPath, permissions);
-    if (dropJournal)
+    if (!liveFile || !QFileInfo(target).isFile()) {
+        QFile::setPermissions(partialPath, newPermissions);
+    } else if (!partial.takeOwnerAndMode(target)) {
+        // Renamed, the copy would be this operator's own file, which the others may not write.
+        partial.writeInto(target);
+        return;
+    }
+    if (liveFile)
         QFile::remove(target + QStringLiteral("-journal"));
     partial.replace(target);
+}
+
+QString errnoText(int error = errno)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file `path` finally names: each symbolic link replaced in turn by what it points at (a relative
+// one read from the link's own folder) until a name is no link or names nothing yet, and that name's
+// folder then spelt without links, so that a copy made in it is renamed within one folder.
+QString finalTarget(const QString &path)
+{
+    QByteArray name = QFile::encodeName(path);
+    if (!name.startsWith('/'))
+        name = QFile::encodeName(QDir::currentPath()) + '/' + name;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        char to[PATH_MAX];
+        const ssize_t n = readlink(name.constData(), to, sizeof to);
+        if (n < 0)
+            throw BackupError(BackupError::CopyFailed, errnoText());
+        if (hops == 40 || n == ssize_t(sizeof to))
+            throw BackupError(BackupError::CopyFailed, errnoText(hops == 40 ? ELOOP : ENAMETOOLONG));
+        const QByteArray link(to, n);
+        name = link.startsWith('/') ? link : name.left(name.lastIndexOf('/') + 1) + link;
+    }
+    const qsizetype slash = name.lastIndexOf('/');
+    char *folder = realpath(slash > 0 ? name.left(slash).constData() : "/", nullptr);
+    if (folder) {
+        name = QByteArray(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + name.mid(slash + 1);
+        std::free(folder);
+    }
+    return QFile::decodeName(name);
 }
 
 // ---- Partial copies ------------------------------------------------------------------------------
@@ -203,19 +250,41 @@ QString randomPart()
     return out;
 }
 
-// Takes (write) or tests (read) the writer's lock on an open file: 0 when taken, EAGAIN when another
-// holds it, another error number when this file system cannot tell. The lock belongs to the open file,
-// not to the process, so SQLite closing its own handle of the same file does not release it.
-int lockWriterByte(int fd, short type)
+// Takes (write) or tests (read) a lock of `length` bytes from `start` on an open file: 0 when taken,
+// EAGAIN when another holds it, another error number when this file system cannot tell. The lock
+// belongs to the open file, not to the process, so SQLite closing its own handle of the same file does
+// not release it; it still meets the locks other processes' SQLite takes.
+int lockBytes(int fd, short type, off_t start, off_t length)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kLockByte;
-    lock.l_len = 1;
+    lock.l_start = start;
+    lock.l_len = length;
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
         return 0;
     return errno == EACCES ? EAGAIN : errno;
+}
+
+// The writer's lock on its partial copy.
+int lockWriterByte(int fd, short type)
+{
+    return lockBytes(fd, type, kLockByte, 1);
+}
+
+// SQLite's exclusive lock of a database file: its pending, reserved and shared bytes, all written.
+// Waits as long as the busy time-out of every open; true when taken.
+bool lockLikeSqliteWriter(int fd)
+{
+    constexpr off_t pendingByte = 0x40000000;
+    constexpr off_t lockedBytes = 2 + 510;
+    for (int waited = 0;; waited += 50) {
+        if (lockBytes(fd, F_WRLCK, pendingByte, lockedBytes) != EAGAIN)
+            return true; // taken, or a file system without such locks, where SQLite has none either
+        if (waited >= 5000)
+            return false;
+        usleep(50 * 1000);
+    }
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -302,7 +371,7 @@ PartialCopy::PartialCopy(const QString &target)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            throw BackupError(BackupError::CopyFailed, QString::fromLocal8Bit(std::strerror(errno)));
+            throw BackupError(BackupError::CopyFailed, errnoText());
         }
         // A file system without such locks still gets the copy; only the sweep then knows less.
         const int rc = lockWriterByte(fd, F_WRLCK);
@@ -331,12 +400,75 @@ PartialCopy::~PartialCopy()
     close(m_fd);
 }
 
+bool PartialCopy::takeOwnerAndMode(const QString &like)
+{
+    struct stat want, now;
+    if (stat(nativePath(like).constData(), &want) != 0)
+        return false;
+    // Owner first: a change of owner clears the set-id bits that the mode then gives back.
+    if (fchown(m_fd, want.st_uid, want.st_gid) != 0 || fchmod(m_fd, want.st_mode & 07777) != 0)
+        return false;
+    // A share may take the calls and keep its own idea of the owner.
+    return fstat(m_fd, &now) == 0 && now.st_uid == want.st_uid && now.st_gid == want.st_gid &&
+           (now.st_mode & 07777) == (want.st_mode & 07777);
+}
+
 void PartialCopy::replace(const QString &target)
 {
     // rename() replaces an existing file in one step; it refuses a directory of that name.
     if (std::rename(nativePath(m_path).constData(), nativePath(target).constData()) != 0)
-        throw BackupError(BackupError::CopyFailed, QString::fromLocal8Bit(std::strerror(errno)));
+        throw BackupError(BackupError::CopyFailed, errnoText());
     m_replaced = true;
+}
+
+void PartialCopy::writeInto(const QString &target)
+{
+    const QByteArray native = nativePath(target);
+    const int fd = open(native.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            throw BackupError(BackupError::OwnerNotKept, errnoText(), target);
+        throw BackupError(BackupError::CopyFailed, errnoText());
+    }
+    const auto closeTarget = qScopeGuard([fd] { close(fd); });
+    struct stat from, into;
+    if (fstat(m_fd, &from) != 0 || fstat(fd, &into) != 0)
+        throw BackupError(BackupError::CopyFailed, errnoText());
+    if (!S_ISREG(into.st_mode))
+        throw BackupError(BackupError::CopyFailed, errnoText(EINVAL));
+    if (!lockLikeSqliteWriter(fd))
+        throw busyError();
+    // Room for every byte before the first one is written, where the file system can tell.
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, from.st_size) != 0 && errno == ENOSPC)
+        throw BackupError(BackupError::CopyFailed, errnoText());
+
+    QFile::remove(target + kJournalSuffix);
+    const auto failed = [&target] { return BackupError(BackupError::WrittenInPart, errnoText(), target); };
+    char buffer[64 * 1024];
+    for (off_t at = 0; at < from.st_size;) {
+        const ssize_t got = pread(m_fd, buffer, sizeof buffer, at);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got == 0)
+                errno = EIO; // the copy is shorter than it was a moment ago
+            throw failed();
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = pwrite(fd, buffer + done, size_t(got - done), at + done);
+            if (put <= 0) {
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put == 0)
+                    errno = EIO;
+                throw failed();
+            }
+            done += put;
+        }
+        at += got;
+    }
+    if (ftruncate(fd, from.st_size) != 0 || fsync(fd) != 0)
+        throw failed();
 }
 
 bool IsPartialCopyName(const QString &fileName)
@@ -422,7 +554,10 @@ try {
 void RestoreDatabase(const QString &source, const QString &dbPath, const QString &connect,
                      const std::function<bool()> &beforeReplace)
 {
-    RemoveLeftCopies(QFileInfo(dbPath).absolutePath());
+    // A path that is a link (a workstation's path to the shared file) stays one: the copy is written
+    // beside the file it leads to.
+    const QString target = finalTarget(dbPath);
+    RemoveLeftCopies(QFileInfo(target).absolutePath());
     if (!QFileInfo(source).isFile())
         throw BackupError(BackupError::SourceMissing, source);
     if (SameFile(source, dbPath))
@@ -455,9 +590,7 @@ void RestoreDatabase(const QString &source, const QString &dbPath, const QString
             throw copyError(rc);
         live.reset(); // damaged past what the online copy can write into: replaced whole below
     }
-    const QFileInfo current(dbPath);
-    writeReplacing(*from, connect, dbPath,
-                   current.exists() ? current.permissions() : QFileInfo(source).permissions(), true);
+    writeReplacing(*from, connect, target, QFileInfo(source).permissions(), true);
 }
 
 } // namespace tv

@@ -21,15 +21,22 @@ public:
         SameFile,      // the chosen file is the live database itself
         CopyFailed,    // the copy itself failed; the target is as it was
         Busy,          // another workstation held the file past the busy time-out; nothing changed
-        Declined       // the restore was not to go on (beforeReplace said no); nothing changed
+        Declined,      // the restore was not to go on (beforeReplace said no); nothing changed
+        OwnerNotKept,  // the restored file could not keep the owner, group and mode of file(), which this
+                       // user may not write in place either; nothing changed
+        WrittenInPart  // writing file() in place failed once begun: it holds neither its old content nor
+                       // the restored one, and the chosen copy is as it was
     };
-    BackupError(Kind kind, const QString &detail);
+    BackupError(Kind kind, const QString &detail, const QString &file = QString());
     Kind kind() const { return m_kind; }
     QString detail() const { return m_detail; }
+    // The file the error is about, where it is not the path the caller gave (the one a link leads to).
+    QString file() const { return m_file; }
 
 private:
     Kind m_kind;
     QString m_detail;
+    QString m_file;
 };
 
 // folder as typed + "/" + the day as "yy-MM-dd" + ".zQdb".
@@ -40,7 +47,11 @@ void BackupDatabase(const QString &dbPath, const QString &connect, const QString
 
 // Replaces the content of the live database with that of `source`, which must be a whole Tallyvane
 // database other than the live file. A live file that opens takes the copy as one write transaction; one
-// that is missing, empty or no database is replaced by a checked copy renamed over it. beforeReplace is
+// that is missing, empty or no database is replaced by a checked copy. That copy is written beside the
+// file that `dbPath` finally names (through every symbolic link, which stays as it is) and renamed over
+// it with the replaced file's owner, group and mode; where this user may not give them, the checked
+// bytes are written into the file in place, which keeps its own, and where it may not write that file
+// either the restore throws OwnerNotKept before anything changes. beforeReplace is
 // asked once the source has passed its checks and before anything is written (the windows that hold
 // rows of the live database close); when it declines, the restore throws Declined. The key sequences
 // of a live file that opens stay at least where they were, so a key handed out before the restore never
@@ -71,8 +82,17 @@ public:
     PartialCopy &operator=(const PartialCopy &) = delete;
 
     QString path() const { return m_path; }
+    // Gives the copy the owner, group and mode of the existing file `like`; false when this process may
+    // not (neither the super-user nor that owner in that group), the copy then keeping its own.
+    bool takeOwnerAndMode(const QString &like);
     // Renames the copy over `target` in one step; CopyFailed when it cannot.
     void replace(const QString &target);
+    // Writes the copy's bytes over the whole content of the existing file `target`, which keeps its
+    // owner, group, mode and inode; its journal goes first, as the content it belongs to. Under SQLite's
+    // exclusive lock of the file, so no workstation reads it halfway. OwnerNotKept when this process may
+    // not write the file, Busy when another workstation holds it past the busy time-out, CopyFailed
+    // otherwise before a byte is written (nothing changed), WrittenInPart after.
+    void writeInto(const QString &target);
 
 private:
     QString m_path;

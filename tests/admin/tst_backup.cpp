@@ -26,7 +26,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tv;
 using tv::test::TestEnv;
@@ -168,14 +173,34 @@ int holdPartialCopy(const char *target)
     return 0;
 }
 
-// Another process writing a partial copy beside `target`.
+// The other child mode: another workstation reading the file named on the command line, whatever its
+// state, inside a read transaction. It prints the file's name once it holds the read lock, then keeps it
+// until the end of its input.
+const char kHoldRead[] = "--hold-read-lock";
+
+int holdReadLock(const char *file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+        return 2;
+    std::printf("%s\n", file);
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+// Another process writing a partial copy beside `target`, or with kHoldRead reading `target`.
 class CopyWriter
 {
 public:
-    explicit CopyWriter(const QString &target)
+    explicit CopyWriter(const QString &target, const char *mode = kHoldCopy)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHoldCopy), target});
+        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), target});
         while (m_process.waitForReadyRead(30000) && !m_process.canReadLine()) {
         }
         copy = QString::fromLocal8Bit(m_process.readLine()).trimmed();
@@ -197,7 +222,7 @@ public:
         m_process.waitForFinished();
     }
 
-    QString copy; // empty when the writer did not get as far
+    QString copy; // what the child printed; empty when it did not get as far
     QString name() const { return QFileInfo(copy).fileName(); }
 
 private:
@@ -272,6 +297,114 @@ struct LeftCopies
     QStringList before;
 };
 
+// The live file moved into a shared folder, and the path the program uses a link in a folder of its own:
+// data/File.zqd -> ../share/File.zqd, or through a second link, absolute, in a third folder.
+struct SharedThroughLinks
+{
+    SharedThroughLinks(const TestEnv &env, const QString &live, int hops)
+        : shared(env.path(QStringLiteral("share/File.zqd"))), link(env.path(QStringLiteral("data/File.zqd")))
+    {
+        for (const char *folder : {"share", "data", "mid"})
+            QVERIFY(QDir().mkpath(env.path(QString::fromLatin1(folder))));
+        QVERIFY(QFile::rename(live, shared));
+        if (hops == 1) {
+            links = {{link, QStringLiteral("../share/File.zqd")}};
+        } else {
+            links = {{link, QStringLiteral("../mid/File.zqd")},
+                     {env.path(QStringLiteral("mid/File.zqd")), shared}};
+        }
+        for (const auto &[from, to] : links)
+            QCOMPARE(symlink(QFile::encodeName(to).constData(), QFile::encodeName(from).constData()), 0);
+        g_DbPath = link;
+        linkFolders = {entries(env.path(QStringLiteral("data"))), entries(env.path(QStringLiteral("mid")))};
+        folders = {env.path(QStringLiteral("data")), env.path(QStringLiteral("mid"))};
+    }
+
+    // Every link still a link to what it named, and nothing new beside it.
+    void verifyLinks() const
+    {
+        for (const auto &[from, to] : links) {
+            QVERIFY2(QFileInfo(from).isSymLink(), qPrintable(from));
+            QCOMPARE(QFile::decodeName(
+                         std::filesystem::read_symlink(QFile::encodeName(from).constData()).native().c_str()),
+                     to);
+        }
+        for (int i = 0; i < folders.size(); ++i)
+            QCOMPARE(entries(folders[i]), linkFolders[i]);
+    }
+
+    QString shared;
+    QString link;
+    QList<std::pair<QString, QString>> links;
+    QStringList folders;
+    QList<QStringList> linkFolders;
+};
+
+void cutShort(const QString &path, int bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() - bytes));
+}
+
+// Another operator's account, for the file system only, on this thread: the files this thread makes
+// are that user's, and it may do with files only what that user may (no change of owner, no write to a
+// file that user may not write). Back to the super-user when it goes.
+class AsUser
+{
+public:
+    AsUser(uid_t uid, gid_t gid) : m_uid(uid), m_gid(gid)
+    {
+        setfsgid(gid);
+        setfsuid(uid);
+    }
+    ~AsUser()
+    {
+        setfsuid(0);
+        setfsgid(0);
+    }
+    // An invalid id changes nothing and answers the current one.
+    bool active() const { return uid_t(setfsuid(uid_t(-1))) == m_uid && gid_t(setfsgid(gid_t(-1))) == m_gid; }
+
+private:
+    uid_t m_uid;
+    gid_t m_gid;
+};
+
+// The shared file's owner and group (nobody, nogroup), and an operator of that group with an account of
+// their own.
+constexpr uid_t kOwner = 65534;
+constexpr gid_t kGroup = 65534;
+constexpr uid_t kOtherOperator = 4242;
+
+struct Ownership
+{
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    ino_t inode;
+    bool operator==(const Ownership &o) const { return uid == o.uid && gid == o.gid && mode == o.mode; }
+};
+
+Ownership ownershipOf(const QString &path)
+{
+    struct stat st = {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), st.st_ino};
+}
+
+// The owner's program saves into the file: a row added as that user.
+bool ownerCanSave(const QString &path)
+{
+    AsUser owner(kOwner, kGroup);
+    try {
+        addRows(path, QStringLiteral("699999"));
+        return owner.active();
+    } catch (const DbError &e) {
+        qWarning("%s", qPrintable(e.message()));
+        return false;
+    }
+}
+
 } // namespace
 
 class TestBackup : public QObject
@@ -300,6 +433,12 @@ private Q_SLOTS:
     void partialCopyNames();
     void leftCopiesGoWithTheNextCopy_data();
     void leftCopiesGoWithTheNextCopy();
+    void restoreThroughLinks_data();
+    void restoreThroughLinks();
+    void restoreKeepsOwnerAndMode_data();
+    void restoreKeepsOwnerAndMode();
+    void restoreByAnotherOperator_data();
+    void restoreByAnotherOperator();
 };
 
 void TestBackup::targetName_data()
@@ -837,10 +976,7 @@ void TestBackup::damagedLiveFileIsToldAtOnce()
     const GoodBackup good(env);
     const QString &live = good.live;
     qixrsda *w = good.window;
-    {
-        QFile f(live);
-        QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() - cut));
-    }
+    cutShort(live, cut);
     const QMap<QString, QByteArray> damaged = test::FileWithSides(live);
 
     frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("Manager")); // the journal reads its tree
@@ -877,6 +1013,7 @@ void TestBackup::leftCopiesGoWithTheNextCopy_data()
     QTest::newRow("backup") << "backup";
     QTest::newRow("restore into a whole file") << "restore";
     QTest::newRow("restore into a damaged file") << "restore-damaged";
+    QTest::newRow("restore into a damaged file through a link") << "restore-link";
 }
 
 // Copies left by killed writers are gone after the next backup or restore into their folder, and the
@@ -902,22 +1039,202 @@ void TestBackup::leftCopiesGoWithTheNextCopy()
         CheckDatabaseFile(target, g_DbConnect);
         return;
     }
-    const GoodBackup good(env);
+    GoodBackup good(env);
     good.window->show();
-    LeftCopies left(env.dir(), good.live);
+    // Through a link, the copies that matter are those beside the file it leads to.
+    std::unique_ptr<SharedThroughLinks> links;
+    QString target = good.live;
+    if (action == QLatin1String("restore-link")) {
+        links = std::make_unique<SharedThroughLinks>(env, good.live, 1);
+        if (QTest::currentTestFailed())
+            return;
+        target = links->shared;
+        good.live = links->link;
+    }
+    LeftCopies left(QFileInfo(target).absolutePath(), target);
     if (QTest::currentTestFailed())
         return;
-    if (action == QLatin1String("restore-damaged"))
-        writeFile(good.live, QByteArray(9000, 'j'));
+    if (action != QLatin1String("restore"))
+        writeFile(target, QByteArray(9000, 'j'));
     good.restoreAndCheck(env);
     QVERIFY(!qixrsda::isLoaded());
     left.verify();
+    if (links)
+        links->verifyLinks();
+}
+
+void TestBackup::restoreThroughLinks_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("a link to a damaged file") << 1 << "cut";
+    QTest::newRow("a chain of two links to a damaged file") << 2 << "cut";
+    QTest::newRow("a link to a file that opens") << 1 << "opens";
+    QTest::newRow("a chain of two links to a file that is gone") << 2 << "gone";
+}
+
+// A workstation's data path is a link to the shared file: the restore writes the shared file, which every
+// workstation then reads whole, and the link stays a link.
+void TestBackup::restoreThroughLinks()
+{
+    QFETCH(int, hops);
+    QFETCH(QString, state);
+    TestEnv env;
+    GoodBackup good(env);
+    good.window->show();
+    const SharedThroughLinks links(env, good.live, hops);
+    if (QTest::currentTestFailed())
+        return;
+    good.live = links.link;
+    if (state == QLatin1String("cut"))
+        cutShort(links.shared, 100);
+    else if (state == QLatin1String("opens"))
+        addRows(links.link, QStringLiteral("600002"));
+    else
+        QVERIFY(QFile::remove(links.shared));
+
+    good.restoreAndCheck(env);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!qixrsda::isLoaded());
+    links.verifyLinks();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!QFileInfo(links.shared).isSymLink());
+    QVERIFY(dump(links.shared) == good.backedUp);
+    QCOMPARE(entries(QFileInfo(links.shared).absolutePath()), QStringList{QStringLiteral("File.zqd")});
+}
+
+void TestBackup::restoreKeepsOwnerAndMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("group may write, cut short") << 0660 << "cut";
+    QTest::newRow("others may read, junk with a journal") << 0664 << "junk";
+}
+
+// The damaged shared file belongs to another operator's account: the restored file still does, with its
+// group and mode, and that operator's program saves into it.
+void TestBackup::restoreKeepsOwnerAndMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, damage);
+    if (geteuid() != 0)
+        QSKIP("giving a file another owner needs the super-user");
+    TestEnv env;
+    const GoodBackup good(env);
+    good.window->show();
+    QCOMPARE(chmod(QFile::encodeName(env.dir()).constData(), 0777), 0); // a shared folder
+    if (damage == QLatin1String("cut")) {
+        cutShort(good.live, 100);
+    } else {
+        writeFile(good.live, QByteArray(9000, 'j'));
+        writeFile(good.live + QStringLiteral("-journal"), QByteArray(600, 'x'));
+    }
+    const QByteArray native = QFile::encodeName(good.live);
+    QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    QCOMPARE(chmod(native.constData(), mode_t(mode)), 0);
+    const Ownership before = ownershipOf(good.live);
+    const QStringList folder = entries(env.dir());
+
+    good.restoreAndCheck(env);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(ownershipOf(good.live) == before);
+    QStringList expected = folder;
+    expected.removeOne(QStringLiteral("File.zqd-journal"));
+    QCOMPARE(entries(env.dir()), expected);
+    QVERIFY(ownerCanSave(good.live));
+}
+
+void TestBackup::restoreByAnotherOperator_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("the group may write") << 0660 << false << "restored";
+    QTest::newRow("the group may write, through a link") << 0660 << true << "restored";
+    QTest::newRow("the group may only read") << 0640 << false << "refused";
+    QTest::newRow("the group may write, another workstation reads") << 0660 << false << "busy";
+}
+
+// The shared file belongs to one operator and is restored from another's account, which may not give a
+// file that owner: the file is written in place and stays that owner's, or, where this operator may not
+// write it either, the restore says so and changes nothing.
+void TestBackup::restoreByAnotherOperator()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, outcome);
+    if (geteuid() != 0)
+        QSKIP("files of two accounts need the super-user to make");
+    TestEnv env;
+    GoodBackup good(env);
+    good.window->show();
+    std::unique_ptr<SharedThroughLinks> links;
+    QString shared = good.live;
+    if (throughLink) {
+        links = std::make_unique<SharedThroughLinks>(env, good.live, 1);
+        if (QTest::currentTestFailed())
+            return;
+        shared = links->shared;
+        good.live = links->link;
+    }
+    for (const QString &folder : {env.dir(), QFileInfo(shared).absolutePath()})
+        QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    cutShort(shared, 100);
+    const QByteArray native = QFile::encodeName(shared);
+    QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    QCOMPARE(chmod(native.constData(), mode_t(mode)), 0);
+    const Ownership before = ownershipOf(shared);
+    const QByteArray damaged = test::FileBytes(shared);
+    const QString sharedFolder = QFileInfo(shared).absolutePath();
+    const QStringList folder = entries(sharedFolder);
+
+    // Another workstation's program reads what it can of the damaged file and holds its read lock.
+    std::unique_ptr<CopyWriter> reader;
+    if (outcome == QLatin1String("busy")) {
+        reader = std::make_unique<CopyWriter>(shared, kHoldRead);
+        QCOMPARE(reader->copy, shared);
+    }
+    {
+        const AsUser other(kOtherOperator, kGroup);
+        QVERIFY(other.active());
+        restoreFrom(good.backup);
+    }
+    QCOMPARE(entries(sharedFolder), folder);
+    if (links)
+        links->verifyLinks();
+    QVERIFY(!QTest::currentTestFailed());
+    const Ownership after = ownershipOf(shared);
+    QVERIFY(after == before);
+    QCOMPARE(after.inode, before.inode);
+    if (outcome == QLatin1String("restored")) {
+        QVERIFY2(env.boxes.isEmpty(), env.boxes.isEmpty() ? "" : qPrintable(env.boxes[0].text));
+        QVERIFY(!qixrsda::isLoaded());
+        QVERIFY(dump(shared) == good.backedUp);
+        CheckDatabaseFile(shared, g_DbConnect);
+        QVERIFY(ownerCanSave(shared));
+        return;
+    }
+    QCOMPARE(env.boxes.size(), 1);
+    if (outcome == QLatin1String("busy")) {
+        QCOMPARE_BOX(env.boxes[0], DbBusyText(), 48, QStringLiteral("提示："));
+    } else {
+        QCOMPARE(env.boxes[0].style, 16);
+        QCOMPARE(env.boxes[0].title, QStringLiteral("错误"));
+        QVERIFY2(
+            env.boxes[0].text.startsWith(QStringLiteral("恢复失败，当前数据库没有改变。\r\n数据库文件 ") +
+                                         shared + QStringLiteral(" 属于用户 nobody（组 nogroup）。")),
+            qPrintable(env.boxes[0].text));
+    }
+    QVERIFY(qixrsda::isLoaded());
+    QCOMPARE(test::FileBytes(shared), damaged);
 }
 
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], kHoldCopy) == 0)
         return holdPartialCopy(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], kHoldRead) == 0)
+        return holdReadLock(argv[2]);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestBackup test;
