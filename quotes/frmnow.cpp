@@ -592,11 +592,16 @@ void frmnow::setScreenPointer(bool sizeAll)
         QGuiApplication::restoreOverrideCursor();
 }
 
-// The drag takes the pointer as the watch last sampled it, so the window follows in 500 ms steps.
-void frmnow::Image1_MouseDown()
+// The drag follows the pointer as the watch last sampled it, so the window moves in 500 ms steps. The
+// press and the release are samples of their own: the grab is taken where the pointer and the window are
+// at the press, not where a tick up to half a second before saw them, and the window lands under the
+// pointer where it is let go, whether a sample came after its last move or not.
+void frmnow::Image1_MouseDown(const QPoint &pointer)
 {
     if (!inDragZone)
         return;
+    cursorPos = pointer;
+    winRect = frameGeometry();
     dragging = true;
     grabOffsetX = cursorPos.x() - winRect.left();
     grabOffsetY = cursorPos.y() - winRect.top();
@@ -606,14 +611,22 @@ void frmnow::Image1_MouseMove()
 {
     if (!dragging)
         return;
-    placeFrame(QRect(cursorPos - QPoint(grabOffsetX, grabOffsetY), winRect.size()));
-    autoHide = false; // a window moved by hand no longer folds away
+    dragTo(cursorPos);
 }
 
-void frmnow::Image1_MouseUp()
+void frmnow::Image1_MouseUp(const QPoint &pointer)
 {
+    if (dragging && frameGeometry().topLeft() != pointer - QPoint(grabOffsetX, grabOffsetY))
+        dragTo(pointer);
     dragging = false;
     resize(width(), TwipsToPx(fullHeight));
+}
+
+// The window with the grabbed point under the pointer, its size kept.
+void frmnow::dragTo(const QPoint &pointer)
+{
+    placeFrame(QRect(pointer - QPoint(grabOffsetX, grabOffsetY), winRect.size()));
+    autoHide = false; // a window moved by hand no longer folds away
 }
 
 // The window's frame at that place and of that size.
@@ -643,13 +656,13 @@ bool frmnow::eventFilter(QObject *watched, QEvent *event)
     if (watched == Image1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            Image1_MouseDown();
+            Image1_MouseDown(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             return true;
         case QEvent::MouseMove:
             Image1_MouseMove();
             return true;
         case QEvent::MouseButtonRelease:
-            Image1_MouseUp();
+            Image1_MouseUp(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             return true;
         default:
             return QWidget::eventFilter(watched, event);

@@ -102,9 +102,10 @@ private:
     void Command1_2_Click();
     void Command1_3_Click();
     void Command1_4_Click();
-    void Image1_MouseDown();
+    void Image1_MouseDown(const QPoint &pointer);
     void Image1_MouseMove();
-    void Image1_MouseUp();
+    void Image1_MouseUp(const QPoint &pointer);
+    void dragTo(const QPoint &pointer);
     void setTopmost(bool on);
     void setScreenPointer(bool sizeAll);
     void placeFrame(const QRect &frame);

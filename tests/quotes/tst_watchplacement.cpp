@@ -35,6 +35,12 @@ bool topmost(const QWidget *w)
     return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+// The point of the picture under the pointer, where a press, move or release of the pointer lands.
+QPoint underPointer(const frmnow *w)
+{
+    return w->Image1->mapFromGlobal(QCursor::pos());
+}
+
 Qt::CursorShape programPointer()
 {
     const QCursor *c = QGuiApplication::overrideCursor();
@@ -65,6 +71,8 @@ private Q_SLOTS:
     void oneProgramPointer();
     void translucentAndNormal();
     void dragFollowsThePointerSamples();
+    void dragLandsUnderThePointer_data();
+    void dragLandsUnderThePointer();
     void pointerWatchGoesOnDuringAFetch();
     void tickerStandsInForTheWindow();
     void waysBack_data();
@@ -215,24 +223,86 @@ void TestWatchPlacement::dragFollowsThePointerSamples()
     QCursor::setPos(start.topLeft() + grab);
     w->Timer1_Timer();
     QCOMPARE(programPointer(), Qt::SizeAllCursor);
-    QTest::mousePress(w->Image1, Qt::LeftButton, {}, QPoint(8, 4));
+    QTest::mousePress(w->Image1, Qt::LeftButton, {}, underPointer(w));
     QVERIFY(w->dragging);
     for (const QPoint &sample : {QPoint(400, 300), QPoint(430, 360), QPoint(520, 410)}) {
         QCursor::setPos(sample);
         w->Timer1_Timer();
         QCOMPARE(w->height(), fullPx(w));
-        QTest::mouseMove(w->Image1, QPoint(9, 5));
+        QTest::mouseMove(w->Image1, underPointer(w));
         QCOMPARE(w->frameGeometry(), QRect(sample - grab, start.size()));
         QCOMPARE(programPointer(), Qt::SizeAllCursor);
     }
     QVERIFY(!w->autoHide);
-    QTest::mouseRelease(w->Image1, Qt::LeftButton, {}, QPoint(9, 5));
+    QTest::mouseRelease(w->Image1, Qt::LeftButton, {}, underPointer(w));
     QVERIFY(!w->dragging);
     QCOMPARE(w->height(), fullPx(w));
     // Moved by hand, it no longer folds.
     QCursor::setPos(20, 700);
     w->Timer1_Timer();
     QCOMPARE(w->height(), fullPx(w));
+}
+
+void TestWatchPlacement::dragLandsUnderThePointer_data()
+{
+    QTest::addColumn<QPoint>("sinceSample");  // the pointer's move in the corner after the last sample
+    QTest::addColumn<QList<QPoint>>("moves"); // the pointer on its way, from the press point
+    QTest::addColumn<QList<int>>("sampled");  // the moves a sample follows
+    QTest::newRow("+200,+100") << QPoint() << QList<QPoint>{{100, 50}, {200, 100}} << QList<int>{0, 1};
+    QTest::newRow("+100,0") << QPoint() << QList<QPoint>{{50, 0}, {100, 0}} << QList<int>{0};
+    QTest::newRow("-150,+40") << QPoint() << QList<QPoint>{{-50, 10}, {-100, 30}, {-150, 40}}
+                              << QList<int>{0, 1, 2};
+    QTest::newRow("released between two samples")
+        << QPoint() << QList<QPoint>{{60, -10}, {120, -30}} << QList<int>{};
+    QTest::newRow("several samples") << QPoint()
+                                     << QList<QPoint>{{40, 30}, {90, 60}, {150, 100}, {220, 150}, {300, 200}}
+                                     << QList<int>{0, 1, 2, 3};
+    QTest::newRow("pressed after the pointer moved in the corner")
+        << QPoint(18, 10) << QList<QPoint>{{80, 60}, {200, 100}} << QList<int>{0};
+    QTest::newRow("zero") << QPoint() << QList<QPoint>{} << QList<int>{};
+    QTest::newRow("back to the press point")
+        << QPoint(10, 6) << QList<QPoint>{{90, 40}, {0, 0}} << QList<int>{0};
+}
+
+// The pointer pressed on the picture, moved and let go, with the pointer watch's samples between the
+// moves as the table gives them: the window follows the samples, and the pressed point of the picture
+// ends under the pointer.
+void TestWatchPlacement::dragLandsUnderThePointer()
+{
+    QFETCH(QPoint, sinceSample);
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(QList<int>, sampled);
+    OneHolding t({{"600000", "11.50", "0.50%"}});
+    QVERIFY(t.w);
+    frmnow *w = t.w;
+    w->Timer1->stop(); // the samples are taken here
+    w->move(300, 300);
+    const QRect start = w->frameGeometry();
+    QCursor::setPos(start.topLeft() + QPoint(4, 10));
+    w->Timer1_Timer();
+    QVERIFY(w->inDragZone);
+    QCursor::setPos(QCursor::pos() + sinceSample);
+    const QPoint press = QCursor::pos();
+    const QPoint grab = underPointer(w);
+    QVERIFY(w->Image1->rect().contains(grab));
+    QTest::mousePress(w->Image1, Qt::LeftButton, {}, grab);
+    QVERIFY(w->dragging);
+
+    QPoint followed = press; // the pointer as last sampled during the drag
+    for (int i = 0; i < moves.size(); ++i) {
+        QCursor::setPos(press + moves[i]);
+        QTest::mouseMove(w->Image1, underPointer(w));
+        QCOMPARE(w->frameGeometry().topLeft(), start.topLeft() + followed - press);
+        if (sampled.contains(i)) {
+            w->Timer1_Timer();
+            followed = QCursor::pos();
+        }
+    }
+    const QPoint end = QCursor::pos();
+    QTest::mouseRelease(w->Image1, Qt::LeftButton, {}, underPointer(w));
+    QVERIFY(!w->dragging);
+    QCOMPARE(w->Image1->mapToGlobal(grab), end);
+    QCOMPARE(w->frameGeometry(), QRect(start.topLeft() + end - press, start.size()));
 }
 
 // The pointer's return starts a refresh whose reply is held. Meanwhile the pointer watch goes on by its
@@ -262,12 +332,12 @@ void TestWatchPlacement::pointerWatchGoesOnDuringAFetch()
         QTRY_COMPARE(w->height(), fullPx(w));
         QCursor::setPos(docked.topLeft() + grab);
         QTRY_VERIFY(w->inDragZone);
-        QTest::mousePress(w->Image1, Qt::LeftButton, {}, QPoint(8, 4));
+        QTest::mousePress(w->Image1, Qt::LeftButton, {}, underPointer(w));
         QVERIFY(w->dragging);
         QCursor::setPos(sample);
         QTRY_COMPARE(w->cursorPos, sample);
-        QTest::mouseMove(w->Image1, QPoint(9, 5));
-        QTest::mouseRelease(w->Image1, Qt::LeftButton, {}, QPoint(9, 5));
+        QTest::mouseMove(w->Image1, underPointer(w));
+        QTest::mouseRelease(w->Image1, Qt::LeftButton, {}, underPointer(w));
         QCOMPARE(w->frameGeometry(), QRect(sample - grab, docked.size()));
         QVERIFY(!w->autoHide);
     };

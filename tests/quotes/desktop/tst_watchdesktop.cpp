@@ -1,6 +1,7 @@
 // The watch window and the ticker under a real X server and window manager (run by tests/run-with-wm.sh):
 // docked at the top edge and kept above other windows, folding and unfolding by the real pointer and its
-// timer, translucent and normal; the ticker laid over a panel strip and closed by the window manager.
+// timer, translucent and normal, dragged by its picture with the real pointer; the ticker laid over a panel
+// strip and closed by the window manager.
 
 #include "app/FormHelpers.h"
 #include "app/Globals.h"
@@ -19,7 +20,9 @@
 #include <qguiapplication_platform.h>
 
 #include <cstring>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 using namespace tv;
 using namespace tv::test;
@@ -115,6 +118,43 @@ void closeByWindowManager(const QWidget *w)
     xcb_flush(connection());
 }
 
+// The pointer's button pressed or let go through the server's XTEST extension, as a real mouse does: the
+// server grabs the pointer for the window under it and reports the pointer's moves to that window.
+void fakeButton(bool press)
+{
+    static xcb_extension_t xtest = {"XTEST", 0};
+    struct
+    {
+        uint8_t major; // the header, filled in by xcb
+        uint8_t minor;
+        uint16_t length;
+        uint8_t type;
+        uint8_t detail;
+        uint8_t pad0[2];
+        uint32_t time;
+        xcb_window_t root;
+        uint8_t pad1[8];
+        int16_t rootX;
+        int16_t rootY;
+        uint8_t pad2[7];
+        uint8_t deviceid;
+    } request;
+    static_assert(sizeof request == 36);
+    memset(&request, 0, sizeof request);
+    request.type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+    request.detail = 1;
+    request.root = root();
+    const xcb_protocol_request_t protocol = {2, &xtest, 2 /* FakeInput */, 1};
+    struct iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    xcb_generic_error_t *error = xcb_request_check(
+        connection(), {xcb_send_request(connection(), XCB_REQUEST_CHECKED, parts + 2, &protocol)});
+    QVERIFY2(!error, "the server refused the fake button");
+}
+
 // Another program's window over the given place.
 struct OtherWindow : QWidget
 {
@@ -146,6 +186,25 @@ struct OtherWindow : QWidget
     }
 };
 
+// Counts the watch window's pointer samples, and how many there were when its picture was let go.
+struct ReleaseWatch : QObject
+{
+    int samples = 0;
+    int samplesAtRelease = -1;
+
+    explicit ReleaseWatch(frmnow *w)
+    {
+        connect(w->Timer1, &QTimer::timeout, this, [this] { ++samples; });
+        w->Image1->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            samplesAtRelease = samples;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestWatchDesktop : public QObject
@@ -154,6 +213,8 @@ class TestWatchDesktop : public QObject
 private Q_SLOTS:
     void initTestCase();
     void dockedAboveOtherWindows();
+    void dragLandsUnderThePointer_data();
+    void dragLandsUnderThePointer();
     void tickerOverThePanelStrip();
 };
 
@@ -213,6 +274,72 @@ void TestWatchDesktop::dockedAboveOtherWindows()
     QCOMPARE(w->frameGeometry(), QRect(300, 0, w->width(), full));
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(other.frontAbove(w));
+}
+
+void TestWatchDesktop::dragLandsUnderThePointer_data()
+{
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<int>("steps");  // the pointer's moves on its way
+    QTest::addColumn<int>("stepMs"); // between two moves
+    // After the last move: 1 a sample of the pointer at its end comes before the release, 0 the release
+    // comes at once, -1 no sample at all comes between the press and the release.
+    QTest::addColumn<int>("sampledEnd");
+    QTest::newRow("+200,+100") << QPoint(200, 100) << 12 << 60 << 1;
+    QTest::newRow("+100,0") << QPoint(100, 0) << 12 << 60 << 0;
+    QTest::newRow("-150,+40") << QPoint(-150, 40) << 8 << 90 << 1;
+    QTest::newRow("released between two samples") << QPoint(120, -30) << 3 << 20 << -1;
+    QTest::newRow("several samples") << QPoint(300, 200) << 30 << 60 << 0;
+    QTest::newRow("zero") << QPoint(0, 0) << 0 << 0 << 1;
+}
+
+// The real pointer pressed on the picture, moved on its way by small steps while the window follows the
+// 500 ms samples, and let go: the pressed point of the picture ends under the pointer.
+void TestWatchDesktop::dragLandsUnderThePointer()
+{
+    QFETCH(QPoint, delta);
+    QFETCH(int, steps);
+    QFETCH(int, stepMs);
+    QFETCH(int, sampledEnd);
+    OneHolding t({{"600000", "11.50", "0.50%"}});
+    QVERIFY(t.w);
+    frmnow *w = t.w;
+    w->Timer2->stop();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QPoint start(300, 300);
+    w->move(start);
+    QTRY_COMPARE(w->frameGeometry().topLeft(), start);
+    const QSize size = w->size();
+    ReleaseWatch watch(w);
+
+    const QPoint grab(8, 6); // in the picture, inside the drag corner
+    const QPoint press = w->Image1->mapToGlobal(grab);
+    QCursor::setPos(press);
+    QTRY_VERIFY(w->inDragZone);
+    // Just after a sample, so that a short drag can be let go before the next one.
+    const int before = watch.samples;
+    QTRY_VERIFY(watch.samples > before);
+    fakeButton(true);
+    QTRY_VERIFY(w->dragging);
+    const int atPress = watch.samples;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::qWait(stepMs);
+        QCursor::setPos(press + delta * i / steps);
+    }
+    const QPoint end = press + delta;
+    if (steps * stepMs > 1000)
+        QVERIFY(w->frameGeometry().topLeft() != start); // it followed the samples on the way
+    if (sampledEnd > 0) {
+        const int atEnd = watch.samples;
+        QTRY_VERIFY(watch.samples > atEnd);
+        QCOMPARE(w->cursorPos, end);
+    }
+    fakeButton(false);
+    QTRY_VERIFY(!w->dragging);
+    if (sampledEnd < 0)
+        QCOMPARE(watch.samplesAtRelease, atPress);
+    QTRY_COMPARE(w->Image1->mapToGlobal(grab), end);
+    QCOMPARE(w->frameGeometry().topLeft(), start + delta);
+    QCOMPARE(w->size(), size);
 }
 
 void TestWatchDesktop::tickerOverThePanelStrip()
