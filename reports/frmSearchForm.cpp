@@ -11,6 +11,7 @@
 #include "data/Database.h"
 #include "data/GridExport.h"
 #include "data/Spreadsheet.h"
+#include "journal/TradeGrid.h"
 #include "quotes/PriceUpdate.h"
 #include "quotes/frmnow.h"
 #include "reports/AllocationChart.h"
@@ -631,7 +632,7 @@ void frmSearchForm::Command6_Click()
 
 void frmSearchForm::showWatchTotal()
 {
-    Text3->setText(DoubleText(g_TotalAssets));
+    Text3->setText(TwoDecimalText(g_TotalAssets));
 }
 
 void frmSearchForm::Command7_Click()

@@ -161,6 +161,7 @@ private Q_SLOTS:
     void failedDisplayPublishesNothing();
     void fieldRuleDatabaseFailure();
     void summaryOfTheRangeAtTheClick();
+    void totalsToTheCent();
     void snapshotOfTheAnalysis();
     void snapshotFailures();
     void chartToggle();
@@ -582,6 +583,41 @@ void TestSearchForm::summaryOfTheRangeAtTheClick()
     QVERIFY(!w->my1->isVisible());
     QCOMPARE(w->Text2->text(), QStringLiteral("2"));
     QCOMPARE(g_RepWhere, QStringLiteral("交收日期  <= #2026-12-10# and 交收日期  >= #2026-11-01#"));
+}
+
+// Every display's total of 收支金额 over the day of a sale and a purchase reads 523.22, not the
+// 523.219999999999 their binary sum would print.
+void TestSearchForm::totalsToTheCent()
+{
+    TestEnv env;
+    env.makeDatabase();
+    {
+        Database db(g_DbPath, g_DbConnect);
+        AddIndexRow(db);
+        test::AddCentsSale(db);
+        test::AddCentsPurchase(db);
+    }
+    frmSearchForm *w = openQuery();
+    QCOMPARE(w->Text3->text(), QStringLiteral("17854.22")); // 523.22 + 3466 + 13865
+
+    clickTab(w, 1);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(w->gridText(3, 0), QStringLiteral(" 合计"));
+    QCOMPARE(w->gridText(3, 13), QStringLiteral("523.22"));
+    QCOMPARE(w->gridText(3, 9), QStringLiteral("9.45"));
+    QCOMPARE(w->gridText(3, 11), QStringLiteral("0.13"));
+
+    QTest::mouseClick(w->Command8, Qt::LeftButton); // 汇总: 17853.72 and 0.5 of floating profit
+    QCOMPARE(w->gridText(3, 0), QStringLiteral(" 合计"));
+    QCOMPARE(w->gridText(3, 7), QStringLiteral("523.22"));
+    QCOMPARE(w->gridText(3, 13), QStringLiteral("17854.22"));
+
+    clickTab(w, 0);
+    w->Combo2->setCurrentIndex(2); // 月报表: the day's row and the totals
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(gridColumn(w, 0), (QStringList{"2026-12-08", " 合计", ""}));
+    QCOMPARE(gridColumn(w, 8), (QStringList{"523.22", "523.22", ""}));
+    QVERIFY(env.boxes.isEmpty());
 }
 
 void TestSearchForm::snapshotOfTheAnalysis()
