@@ -505,19 +505,21 @@ void TestReportCommands::exportFailures()
 {
     TestEnv env;
     env.makeDatabase();
-    // The desktop cannot open it: the workbook moves beside the database, and the message names it.
-    const QString path = env.path(QStringLiteral("out.xlsx"));
+    // The desktop cannot open it: the workbook stays in the folder beside the database, and the message
+    // names it.
+    const QString path = NewExportPath(QStringLiteral("tallyvane-query"));
+    QCOMPARE(path, env.path(QStringLiteral("导出/tallyvane-query-20261210-093000.xlsx")));
     env.openSucceeds = false;
     QVERIFY(!ExportToSpreadsheet({cells({"a"})}, path));
-    QVERIFY(!QFile::exists(path));
     QCOMPARE(env.boxes.size(), 1);
-    const QString kept = test::KeptExportFile(env.boxes[0]);
-    QCOMPARE(kept, env.path(QStringLiteral("导出/out.xlsx")));
-    QCOMPARE(test::XlsxCells(kept).value("A1"), QStringLiteral("a"));
-    // A second one of the same name keeps the first.
-    QVERIFY(!ExportToSpreadsheet({cells({"b"})}, path));
-    QCOMPARE(test::KeptExportFile(env.boxes.value(1)), env.path(QStringLiteral("导出/out-2.xlsx")));
-    QCOMPARE(test::XlsxCells(kept).value("A1"), QStringLiteral("a"));
+    QCOMPARE(test::KeptExportFile(env.boxes[0]), path);
+    QCOMPARE(test::XlsxCells(path).value("A1"), QStringLiteral("a"));
+    // A second one in the same second keeps the first.
+    const QString second = NewExportPath(QStringLiteral("tallyvane-query"));
+    QCOMPARE(second, env.path(QStringLiteral("导出/tallyvane-query-20261210-093000-2.xlsx")));
+    QVERIFY(!ExportToSpreadsheet({cells({"b"})}, second));
+    QCOMPARE(test::KeptExportFile(env.boxes.value(1)), second);
+    QCOMPARE(test::XlsxCells(path).value("A1"), QStringLiteral("a"));
 
     // It cannot be written: nothing is opened, nothing kept, and the message is the fixed text alone.
     env.openSucceeds = true;

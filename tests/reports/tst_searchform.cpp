@@ -6,16 +6,19 @@
 #include "journal/TradeEntry.h"
 #include "journal/frmManager.h"
 #include "reports/AllocationChart.h"
+#include "reports/Frmbook.h"
 #include "reports/frmSearchForm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +37,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace tv;
 using tv::test::AddDetail;
@@ -170,6 +175,8 @@ private Q_SLOTS:
     void exportKeepsDigits();
     void exportFailures();
     void exportWhileEventsRun();
+    void exportsKeptForTheirUserOnly_data();
+    void exportsKeptForTheirUserOnly();
     void panelsWhereTheyBelong_data();
     void panelsWhereTheyBelong();
 };
@@ -857,22 +864,17 @@ void TestSearchForm::exportFailures()
     QCOMPARE(test::XlsxCells(kept).value(QStringLiteral("B3")), QStringLiteral("600000"));
     QCOMPARE(w->windowTitle(), QStringLiteral("[查询记录]"));
     QVERIFY(w->Command4->isEnabled());
-    QVERIFY(!QFile::exists(env.openedUrls.value(0).toLocalFile()));
+    QCOMPARE(kept, env.openedUrls.value(0).toLocalFile());
 
-    // The workbook cannot be written: the temporary folder is a plain file.
+    // The workbook cannot be written: the folder of the exports is a plain file.
     env.openSucceeds = true;
     env.openedUrls.clear();
     w->setWindowTitle(QStringLiteral("查询记录"));
-    QFile plain(env.path(QStringLiteral("plain")));
+    QVERIFY(QDir(env.path(QStringLiteral("导出"))).removeRecursively());
+    QFile plain(env.path(QStringLiteral("导出")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", plain.fileName().toLocal8Bit());
     QTest::mouseClick(w->Command4, Qt::LeftButton);
-    if (tmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmp);
     QCOMPARE(env.boxes.size(), 2);
     QCOMPARE_BOX(env.boxes[1], "系统错误Excel未安装或版本不符，不能继续！", 16, "不能导出");
     QCOMPARE(w->windowTitle(), QStringLiteral("[查询记录]"));
@@ -913,6 +915,70 @@ void TestSearchForm::exportWhileEventsRun()
     QCOMPARE(env.openedUrls.size(), 2);
     verifySheet(env, shown, shownRow);
     QVERIFY(env.boxes.isEmpty());
+}
+
+void TestSearchForm::exportsKeptForTheirUserOnly_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("journal 导出") << "journal" << "tallyvane-600000-20261210-093000.xlsx";
+    QTest::newRow("query 导出") << "query" << "tallyvane-query-20261210-093000.xlsx";
+    QTest::newRow("notebook 导出数据") << "notebook" << "tallyvane-notebook-20261210-093000.xlsx";
+}
+
+// Where a program opens the workbook, it is written beside the database all the same, never into the
+// shared temporary folder, and only its user may read it; a folder the exports already have keeps its mode.
+void TestSearchForm::exportsKeptForTheirUserOnly()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, file);
+    TestEnv env;
+    makeJournal(env);
+    const QString tmp = env.path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const auto restoreTmp = qScopeGuard([&] {
+        if (tmpBefore.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpBefore);
+    });
+    const QString folder = env.path(QStringLiteral("导出"));
+    struct stat st {};
+    for (const bool folderThere : {false, true}) {
+        if (folderThere) {
+            QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0750) == 0);
+        }
+        env.openedUrls.clear();
+        if (window == u"journal") {
+            test::OpenManager(QStringLiteral("浦发银行"))->Command1_Click();
+        } else if (window == u"query") {
+            frmSearchForm *w = openQuery();
+            clickTab(w, 1);
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            QTest::mouseClick(w->Command4, Qt::LeftButton);
+        } else {
+            frmMain::instance()->show();
+            frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("frmbook"));
+            QCoreApplication::processEvents();
+            QVERIFY(Frmbook::isLoaded());
+            QTest::mouseClick(Frmbook::existing()->Command6, Qt::LeftButton);
+        }
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(env.openedUrls.size(), 1);
+        const QString path = env.openedUrls[0].toLocalFile();
+        QCOMPARE(path, QDir(folder).filePath(file));
+        QVERIFY(!test::XlsxCells(path).isEmpty());
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+        if (folderThere)
+            QCOMPARE(st.st_mode & 07777, mode_t(0750));
+        QVERIFY(QDir(tmp).isEmpty());
+        forms::destroyAll();
+    }
 }
 
 void TestSearchForm::panelsWhereTheyBelong_data()
