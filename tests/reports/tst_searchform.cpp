@@ -24,9 +24,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPieSeries>
@@ -136,6 +135,36 @@ QStringList comboItems(QComboBox *c)
     return out;
 }
 
+// The query window over the index row and `holdings` holdings (AddIndexAndHoldings) with this much cash,
+// its pie shown.
+frmSearchForm *openPieOfHoldings(int holdings, double cash)
+{
+    {
+        Database db(g_DbPath, g_DbConnect);
+        test::AddIndexAndHoldings(db, holdings);
+        db.execute(QStringLiteral("UPDATE rep SET 资金余额 = ?"), {cash});
+    }
+    frmSearchForm *w = openQuery();
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+QList<QPieSlice *> pieSlices(frmSearchForm *w)
+{
+    auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series().value(0));
+    return pie ? pie->slices() : QList<QPieSlice *>{};
+}
+
+// The pie's legend as it reads, entry by entry.
+QStringList legendTexts(frmSearchForm *w)
+{
+    QStringList out;
+    for (int i = 0; i < w->chartLegend()->count(); ++i)
+        out << w->chartLegend()->item(i)->text();
+    return out;
+}
+
 // Runs the actions while a stand-in web fetch waits in its own event loop.
 void duringFetch(const std::function<void()> &actions)
 {
@@ -171,6 +200,7 @@ private Q_SLOTS:
     void snapshotFailures();
     void chartToggle();
     void chartOfSmallSlices();
+    void chartNamesEverySlice();
     void exportShownRows();
     void exportKeepsDigits();
     void exportFailures();
@@ -692,23 +722,21 @@ void TestSearchForm::chartToggle()
     QVERIFY(!w->my1->isVisible());
     QCOMPARE(w->MSChart1->geometry(), w->my1->geometry());
 
-    // 8800 and 800 held, 91400 in cash.
+    // 91400 in cash, 8800 and 800 held.
     QCOMPARE(w->MSChart1->chart()->series().size(), 1);
     auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series()[0]);
     QVERIFY(pie);
     QCOMPARE(pie->name(), QStringLiteral("资金配比"));
-    QStringList labels, names;
+    QStringList labels;
     for (QPieSlice *slice : pie->slices()) {
         labels << slice->label();
         QCOMPARE(slice->labelPosition(), QPieSlice::LabelOutside);
         QCOMPARE(slice->labelFont().pointSize(), 12);
     }
-    QVERIFY(pie->slices().last()->isLabelVisible());
-    for (QLegendMarker *m : w->MSChart1->chart()->legend()->markers(pie))
-        names << m->label();
-    QCOMPARE(labels, (QStringList{"8.7%", "0.8%", "90.5%"}));
-    QCOMPARE(names, (QStringList{"浦发银行 8.7%", "万科A 0.8%", "资金余额 90.5%"}));
-    QCOMPARE(pie->slices()[0]->value(), 8800.0);
+    QVERIFY(pie->slices().first()->isLabelVisible());
+    QCOMPARE(labels, (QStringList{"90.5%", "8.7%", "0.8%"}));
+    QCOMPARE(legendTexts(w), (QStringList{"资金余额 90.5%", "浦发银行 8.7%", "万科A 0.8%"}));
+    QCOMPARE(pie->slices()[0]->value(), 91400.0);
 
     QTest::mouseClick(w->Command7, Qt::LeftButton);
     QCOMPARE(w->Command7->text(), QStringLiteral("图形"));
@@ -730,25 +758,17 @@ void TestSearchForm::chartOfSmallSlices()
 {
     TestEnv env;
     env.makeDatabase();
-    {
-        Database db(g_DbPath, g_DbConnect);
-        test::AddIndexAndHoldings(db, 12);
-    }
-    frmSearchForm *w = openQuery();
-    QTest::mouseClick(w->Command7, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series().value(0));
-    QVERIFY(pie);
-    const QList<QPieSlice *> slices = pie->slices();
+    frmSearchForm *w = openPieOfHoldings(12, 50000);
+    const QList<QPieSlice *> slices = pieSlices(w);
     QCOMPARE(slices.size(), 13);
     QList<QColor> colours;
     for (QPieSlice *slice : slices)
         colours << slice->color();
     QCOMPARE(colours, SliceColours(13));
-    const QList<QLegendMarker *> markers = w->MSChart1->chart()->legend()->markers(pie);
-    QCOMPARE(markers.size(), 13);
-    QCOMPARE(markers[1]->label(), QStringLiteral("证券2 ") + slices[1]->label());
-    QCOMPARE(markers[12]->label(), QStringLiteral("资金余额 ") + slices[12]->label());
+    const QStringList legend = legendTexts(w);
+    QCOMPARE(legend.size(), 13);
+    QCOMPARE(legend[0], QStringLiteral("资金余额 ") + slices[0]->label());
+    QCOMPARE(legend[2], QStringLiteral("证券2 ") + slices[2]->label());
 
     const auto labelled = [&] {
         int n = 0;
@@ -758,11 +778,50 @@ void TestSearchForm::chartOfSmallSlices()
     };
     const int shown = labelled();
     QVERIFY2(shown > 1 && shown < 13, qPrintable(QString::number(shown)));
-    QVERIFY(slices[0]->isLabelVisible() && slices[12]->isLabelVisible()); // the two largest
+    QVERIFY(slices[0]->isLabelVisible() && slices[1]->isLabelVisible()); // the two largest
     w->MSChart1->resize(w->MSChart1->width() / 2, w->MSChart1->height() / 2);
     QCoreApplication::processEvents();
     QVERIFY2(labelled() < shown, qPrintable(QString::number(labelled())));
-    QVERIFY(slices[12]->isLabelVisible());
+    QVERIFY(slices[0]->isLabelVisible());
+    QVERIFY(env.boxes.isEmpty());
+}
+
+// 31 holdings beside 87 % of cash, the window maximised in a main window of 1024 by 768: the legend
+// shows every slice at once, the cash first, each entry in its slice's colour, and no two slices look
+// alike, so the cash cannot be read as a holding.
+void TestSearchForm::chartNamesEverySlice()
+{
+    TestEnv env;
+    env.makeDatabase();
+    frmSearchForm *w = openPieOfHoldings(31, 330000);
+    frmMain::instance()->resize(1024, 740);
+    QCoreApplication::processEvents();
+    QVERIFY(w->parentWidget()->isMaximized());
+    const QList<QPieSlice *> slices = pieSlices(w);
+    QCOMPARE(slices.size(), 32);
+
+    QStringList names{QStringLiteral("资金余额")};
+    for (int i = 1; i <= 31; ++i)
+        names << QStringLiteral("证券%1").arg(i);
+    const QListWidget *legend = w->chartLegend();
+    QCOMPARE(legendTexts(w).size(), 32);
+    QCOMPARE(legendTexts(w)[0], QStringLiteral("资金余额 87.0%"));
+    QVERIFY(!w->MSChart1->chart()->legend()->isVisible());
+    for (int i = 0; i < 32; ++i) {
+        QListWidgetItem *item = legend->item(i);
+        QCOMPARE(item->text(), names[i] + u' ' + slices[i]->label());
+        const QImage swatch = item->icon().pixmap(legend->iconSize()).toImage();
+        QCOMPARE(swatch.pixelColor(swatch.rect().center()).rgb(), slices[i]->color().rgb());
+        QVERIFY2(legend->viewport()->rect().contains(legend->visualItemRect(item)), qPrintable(names[i]));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(SliceColourDistance(slices[i]->color(), slices[j]->color()) >= kSliceColoursApart,
+                     qPrintable(names[j] + u' ' + names[i]));
+    }
+    // One column would not hold them all at this size. Beside the pie, within the chart.
+    QVERIFY(legend->visualItemRect(legend->item(31)).left() > legend->visualItemRect(legend->item(0)).left());
+    QVERIFY(legend->isVisible());
+    QVERIFY(w->MSChart1->rect().contains(legend->geometry()));
+    QVERIFY(w->MSChart1->chart()->plotArea().right() < legend->geometry().left());
     QVERIFY(env.boxes.isEmpty());
 }
 
