@@ -10,7 +10,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+#include <utility>
 
 // The resources live in a static library, whose initialiser nothing else would pull in; the macro must
 // stand outside any namespace.
@@ -25,6 +30,39 @@ void UseProgramIcon()
 {
     initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tallyvane.png")));
+}
+
+namespace {
+
+class SharedIconStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // A request with an option may ask for a variant of the icon; those stay the base style's.
+        if (option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const Qt::LayoutDirection direction =
+            widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const std::pair<int, int> key(icon, direction);
+        auto found = m_icons.constFind(key);
+        if (found == m_icons.constEnd())
+            found = m_icons.insert(key, QProxyStyle::standardIcon(icon, nullptr, widget));
+        return *found;
+    }
+
+private:
+    mutable QHash<std::pair<int, int>, QIcon> m_icons;
+};
+
+} // namespace
+
+void UseProgramStyle()
+{
+    if (!dynamic_cast<SharedIconStyle *>(QApplication::style()))
+        QApplication::setStyle(new SharedIconStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
 bool Main()

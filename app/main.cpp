@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tv::UsePointNumbers();
     tv::UseProgramIcon();
+    tv::UseProgramStyle();
     // Qt's own buttons and dialogs speak Chinese like the rest of the program.
     QTranslator qtChinese;
     if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),

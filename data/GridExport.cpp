@@ -18,6 +18,23 @@ namespace {
 
 const QString kCannotExport = QStringLiteral("系统错误Excel未安装或版本不符，不能继续！");
 
+// The file made empty before anything is written into it, with the owner's read and write only: the
+// spreadsheet library then writes into it and keeps its mode, so the content is never readable by others,
+// not even for a moment.
+bool createForOwner(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+        return false;
+    // A file of that name already there keeps its mode through the open; a file system without modes
+    // refuses the change, and the export goes on.
+    file.setPermissions(ownerOnly);
+    return true;
+}
+
 bool writeWorkbook(const GridRows &rows, qsizetype count, const QString &path,
                    const std::function<void(int written)> &afterRow, ExportEvents events, int headerRow)
 {
@@ -29,6 +46,8 @@ bool writeWorkbook(const GridRows &rows, qsizetype count, const QString &path,
     };
     const PackedRows *packed = rows.packed();
     std::vector<QByteArrayView> cells(packed ? packed->columnCount() : 0);
+    if (!createForOwner(path))
+        return false;
     SpreadsheetWriter sheet(path);
     bool ok = sheet.isOpen();
     for (qsizetype r = 0; ok && r < count; ++r) {
@@ -50,16 +69,6 @@ bool writeWorkbook(const GridRows &rows, qsizetype count, const QString &path,
     return sheet.close() && ok;
 }
 
-// The workbook where the user finds it again; where it cannot be moved it stays where it is.
-QString keep(const QString &path)
-{
-    const QString folder = KeptExportFolder();
-    if (!QDir().mkpath(folder))
-        return path;
-    const QString kept = FreeXlsxPath(folder, QFileInfo(path).completeBaseName());
-    return QFile::rename(path, kept) ? kept : path;
-}
-
 } // namespace
 
 bool IsTextColumn(const QString &caption)
@@ -73,6 +82,11 @@ bool IsTextColumn(const QString &caption)
 QString KeptExportFolder()
 {
     return QFileInfo(g_DbPath).absoluteDir().filePath(QStringLiteral("导出"));
+}
+
+QString NewExportPath(const QString &stem)
+{
+    return FreeXlsxPath(KeptExportFolder(), stem + u'-' + Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool ExportToSpreadsheet(const GridRows &rows, const QString &path,
@@ -93,9 +107,8 @@ bool ExportToSpreadsheet(const GridRows &rows, const QString &path,
     }
     if (OpenDocument(path))
         return true;
-    const QString kept = keep(path);
-    MsgBox(kCannotExport + QStringLiteral("\n工作簿保存在：\n") + QDir::toNativeSeparators(kept), 16,
-           QStringLiteral("不能导出"));
+    const QString kept = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    MsgBox(kCannotExport + QStringLiteral("\n工作簿保存在：\n") + kept, 16, QStringLiteral("不能导出"));
     return false;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 // A grid's cell texts into a new spreadsheet, left open on the desktop for the user to look at, edit or
-// save: sheet cell (r, c) is rows[r - 1][c - 1], every row with as many cells as it has.
+// save: sheet cell (r, c) is rows[r - 1][c - 1], every row with as many cells as it has. Exports are kept
+// in the folder 导出 beside the database, each readable by its user only: the shared temporary folder
+// would show a security's whole trade list to every user of the machine, and lose the user's edits at the
+// next boot.
 
 #include "app/TextGrid.h"
 
@@ -19,9 +22,12 @@ enum class ExportEvents { Hold, RunAfterEachRow };
 // the caption of the column, blanks around it aside. "id" is the journal grid's caption of 合同号.
 bool IsTextColumn(const QString &caption);
 
-// Where a workbook is kept that no program on the desktop could open: the folder 导出 beside the
-// database file.
+// Where the exports are kept: the folder 导出 beside the database file.
 QString KeptExportFolder();
+
+// A new file name for an export in KeptExportFolder(): the stem, the date and the time, with "-2", "-3"
+// and so on where an earlier export has that name.
+QString NewExportPath(const QString &stem);
 
 // The rows are the caller's own copy, so nothing done while events run can change what goes out (a copy
 // of a grid's rows shares their packed block, whose UTF-8 cells go out as they are). The first rowCount
@@ -29,9 +35,13 @@ QString KeptExportFolder();
 // columns; the rows above it are titles and go out as text. afterRow(n) runs after the n-th row is
 // written.
 //
+// The workbook is written at path, its folder made where it is missing (with the system's default mode:
+// the folder may be shared by every operator of the database), and the file readable and writable by its
+// owner only where the file system keeps such modes.
+//
 // False, after the message box "系统错误Excel未安装或版本不符，不能继续！", when the workbook could not be
-// written at path (nothing is left behind) or the desktop could not open it: the workbook is then moved
-// into KeptExportFolder() and the message names it on a line of its own.
+// written (nothing is left behind) or the desktop could not open it: the workbook then stays where it was
+// written, and the message names it on a line of its own.
 bool ExportToSpreadsheet(const GridRows &rows, const QString &path,
                          const std::function<void(int written)> &afterRow = {},
                          ExportEvents events = ExportEvents::Hold, int headerRow = 0,

@@ -1,6 +1,5 @@
 #include "data/Spreadsheet.h"
 
-#include "app/Seams.h"
 #include "app/VbCompat.h"
 
 #include <QDir>
@@ -262,11 +261,6 @@ QString FreeXlsxPath(const QString &folder, const QString &base)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(base).arg(n));
     return path;
-}
-
-QString NewExportPath(const QString &stem)
-{
-    return FreeXlsxPath(QDir::tempPath(), stem + u'-' + Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 } // namespace tv

@@ -54,7 +54,4 @@ std::optional<double> NumberCellValue(QByteArrayView utf8);
 // folder/base.xlsx, or base-2.xlsx, base-3.xlsx and so on: the first of these names that no file has.
 QString FreeXlsxPath(const QString &folder, const QString &base);
 
-// A new file name for an export in the temporary folder: the stem, the date and the time.
-QString NewExportPath(const QString &stem);
-
 } // namespace tv

@@ -5,7 +5,9 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <vector>
 
 namespace tv {
 
@@ -26,6 +28,33 @@ double sliceValue(const QString &cell)
 constexpr double kArmGap = 5;
 constexpr double kLabelLift = 3;
 
+struct Lab
+{
+    double l, a, b;
+};
+
+// sRGB through CIE XYZ (D65 white) into L*a*b*.
+Lab toLab(const QColor &c)
+{
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.red()), g = linear(c.green()), b = linear(c.blue());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : t * 24389 / 27 / 116 + 16.0 / 116;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double deltaE(const Lab &p, const Lab &q)
+{
+    return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
+}
+
 QPointF along(double degrees, double length)
 {
     const double a = degrees * M_PI / 180;
@@ -37,10 +66,10 @@ QPointF along(double degrees, double length)
 QList<PieSlice> AllocationSlices(const TextGrid &grid, int totalsRow)
 {
     QList<PieSlice> slices;
+    slices << PieSlice{kCashSlice, sliceValue(grid.text(totalsRow, kCashColumn)), QString()};
     for (int r = 1; r < totalsRow; ++r)
         slices << PieSlice{grid.text(r, kNameColumn), sliceValue(grid.text(r, kMarketValueColumn)),
                            QString()};
-    slices << PieSlice{kCashSlice, sliceValue(grid.text(totalsRow, kCashColumn)), QString()};
 
     Sum whole;
     for (const PieSlice &s : slices)
@@ -62,34 +91,45 @@ QList<QColor> SliceColours(int count)
     static const QList<QColor> palette = {
         QColor(0x1f77b4), QColor(0xff7f0e), QColor(0x2ca02c), QColor(0xd62728), QColor(0x9467bd),
         QColor(0x8c564b), QColor(0xe377c2), QColor(0x7f7f7f), QColor(0xbcbd22), QColor(0x17becf)};
-    // The palette, then hues a golden angle apart in three strengths.
-    int next = 0;
-    const auto candidate = [&next] {
-        const int k = next++ - int(palette.size());
-        if (k < 0)
-            return palette[next - 1];
-        const double strength[3][2] = {{0.85, 0.80}, {0.55, 0.95}, {0.90, 0.55}};
-        return QColor::fromHsvF(float(std::fmod(20 + k * 137.508, 360) / 360), float(strength[k % 3][0]),
-                                float(strength[k % 3][1]));
+    QList<QColor> colours = palette.mid(0, std::max(count, 0));
+    if (count <= palette.size())
+        return colours;
+
+    // Shades neither so pale that they fade into the white behind the pie nor so dark that they all look
+    // black, every 4 degrees of hue.
+    struct Candidate
+    {
+        QColor colour;
+        Lab lab;
+        double nearest; // the distance to the nearest colour taken
     };
-    // A colour too like its neighbour's is passed over; round the pie the last slice meets the first.
-    const auto near = [](const QColor &a, const QColor &b) {
-        return SliceColourDistance(a, b) < kSliceColoursApart;
+    std::vector<Candidate> pool;
+    for (int hue = 0; hue < 360; hue += 4)
+        for (const float saturation : {0.3f, 0.55f, 0.8f, 1.0f})
+            for (const float value : {0.45f, 0.65f, 0.85f, 1.0f}) {
+                const QColor c = QColor::fromHsvF(hue / 360.0f, saturation, value);
+                pool.push_back({c, toLab(c), std::numeric_limits<double>::max()});
+            }
+    const auto taken = [&pool](const QColor &c) {
+        const Lab lab = toLab(c);
+        for (Candidate &k : pool)
+            k.nearest = std::min(k.nearest, deltaE(k.lab, lab));
     };
-    QList<QColor> colours;
-    for (int i = 0; i < count; ++i) {
-        QColor c = candidate();
-        while (colours.contains(c) || (i > 0 && near(c, colours.last())) ||
-               (i > 1 && i == count - 1 && near(c, colours.first())))
-            c = candidate();
-        colours << c;
+    for (const QColor &c : colours)
+        taken(c);
+    while (colours.size() < count) {
+        const auto farthest =
+            std::max_element(pool.begin(), pool.end(),
+                             [](const Candidate &a, const Candidate &b) { return a.nearest < b.nearest; });
+        colours << farthest->colour;
+        taken(farthest->colour);
     }
     return colours;
 }
 
-int SliceColourDistance(const QColor &a, const QColor &b)
+double SliceColourDistance(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    return deltaE(toLab(a), toLab(b));
 }
 
 QList<QRectF> PieLabelBoxes(const QList<double> &values, double radius, const QList<QSizeF> &labelSizes)

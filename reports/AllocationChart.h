@@ -1,9 +1,9 @@
 #pragma once
 
-// The shares of the allocation pie: one slice per holding of the analysis grid (its market value) and
-// one for the cash of its totals row, each with its share of the whole as "0.0%"; and how the pie is
-// drawn so that it can be read however small the slices: a colour of its own for each slice, and a
-// label only where it stands clear of every other label.
+// The shares of the allocation pie: one slice for the cash of the analysis grid's totals row and one per
+// holding (its market value), each with its share of the whole as "0.0%"; and how the pie is drawn so
+// that it can be read however many and however small the slices: a colour of its own for each slice, a
+// label only where it stands clear of every other label, and a legend naming every slice.
 
 #include "reports/QueryGrid.h"
 
@@ -23,19 +23,24 @@ struct PieSlice
 
 inline const QString kCashSlice = QStringLiteral("资金余额");
 
-// The holdings are grid rows 1 to totalsRow - 1 (column 0 the name, 15 the market value); the cash is
-// column 8 of the totals row. A value that is negative or not a number counts as 0. Nothing when every
-// value is 0: there is no whole to take shares of.
+// The cash first, column 8 of the totals row, then the holdings, grid rows 1 to totalsRow - 1 (column 0
+// the name, 15 the market value): the cash is most often the largest share, and named first it cannot be
+// lost at the end of a long legend. A value that is negative or not a number counts as 0. Nothing when
+// every value is 0: there is no whole to take shares of.
 QList<PieSlice> AllocationSlices(const TextGrid &grid, int totalsRow);
 
 // What the legend says of a slice: its name and its share, so a slice without a label is read there.
 QString LegendText(const PieSlice &slice);
 
-// One colour per slice, no two alike, and neighbours round the pie at least kSliceColoursApart apart:
-// a palette of ten clearly different colours, then hues a golden angle apart.
+// One colour per slice, every two of them told apart at a glance: a palette of ten clearly different
+// colours, then each next colour the one of a range of clear shades that lies farthest from every colour
+// taken. Up to 60 slices every two colours are at least kSliceColoursApart apart; more slices still get
+// colours of their own, closer together (beyond some 1400 slices they repeat).
 QList<QColor> SliceColours(int count);
-constexpr int kSliceColoursApart = 120;
-int SliceColourDistance(const QColor &a, const QColor &b); // the sum of the channels' differences
+constexpr double kSliceColoursApart = 20;
+// How far apart two colours look: their distance in the CIE L*a*b* space (CIE76 delta E), where 2.3 is
+// the least difference an eye notices side by side.
+double SliceColourDistance(const QColor &a, const QColor &b);
 
 // The length of a label's arm as a share of the radius; the window sets it on every slice.
 constexpr double kLabelArmFactor = 0.15;

@@ -9,7 +9,7 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "data/GridExport.h"
-#include "data/Spreadsheet.h"
+#include "journal/TradeGrid.h"
 #include "reports/DayTrades.h"
 #include "reports/NotebookChart.h"
 #include "reports/ReportFailure.h"
@@ -716,7 +716,7 @@ void Frmbook::Command8_Click()
     }
     m_day->setGrid(day.grid);
     FitColumns(myday, day.grid.widths, day.grid.rows);
-    Text4->setText(failed ? QString() : DoubleText(day.result));
+    Text4->setText(failed ? QString() : TwoDecimalText(day.result));
     HighlightRow(myday, 1, day.grid.columnCount() - 1);
 }
 

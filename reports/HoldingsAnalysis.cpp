@@ -76,7 +76,7 @@ HoldingsAnalysis AnalyseHoldings(Database &db, const QDate &date)
 
     a.cash = BalanceAsOf(db, date, QString()).cash;
     a.marketValue = marketValue.value();
-    a.totalText = DoubleText(a.cash + a.marketValue);
+    a.totalText = TwoDecimalText(a.cash + a.marketValue);
     a.totalAssets = Val(a.totalText);
 
     const int totals = d.grid.addRow();
@@ -85,8 +85,8 @@ HoldingsAnalysis AnalyseHoldings(Database &db, const QDate &date)
     t[1] = QString::number(a.holdings);
     t[8] = NumText(a.cash);
     for (int i = 0; i < 7; ++i)
-        t[kSummedColumns[i]] = NumText(sums[i].value());
-    t[15] = NumText(a.marketValue);
+        t[kSummedColumns[i]] = TradeSumText(i, sums[i].value());
+    t[15] = TwoDecimalText(a.marketValue);
     d.grid.addRow();
 
     d.gridRow = totals;

@@ -29,7 +29,7 @@ struct Figures
     {
         row[1] = QString::number(count);
         for (int i = 0; i < 7; ++i)
-            row[i + 2] = NumText(sums[i].value());
+            row[i + 2] = TradeSumText(i, sums[i].value());
     }
 };
 

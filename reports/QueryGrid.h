@@ -23,6 +23,12 @@ struct QueryDisplay
     std::optional<int> listRows;      // g_ListRows, where the display sets it
 };
 
+// The seven sums of the trade displays, in their order: a quantity (成交数量, or the analysis's 证券余额),
+// then 成交金额, 手续费, 印花税, 过户费, 其它费用 and 收支金额. A sum of amounts kept to the cent is shown
+// rounded to the cent, so that its addends' binary remainders never show (523.720000000001); the quantity,
+// the transfer fees and the other fees, which may hold fractions of a cent, are shown as summed.
+QString TradeSumText(int sum, double value);
+
 // Writes the module state a display sets: g_RepWhere, and g_LastWhere and g_ListRows where it sets them.
 void PublishQueryState(const QueryDisplay &d);
 

@@ -138,9 +138,12 @@ QueryDisplay SecuritySummary(Database &db, const QDate &from, const QDate &to)
     t[0] = QStringLiteral(" 合计");
     t[1] = QString::number(listed);
     t[2] = QString::number(trades);
-    for (int c = 5; c <= 10; ++c)
-        t[c] = NumText(columnTotals[c - 5].value());
-    t[13] = NumText(profitTotal.value());
+    // Columns 6 to 9 and 13 show amounts to the cent, and so do their totals; 成交数量 and 过户费 as summed.
+    for (int c = 5; c <= 10; ++c) {
+        const double total = columnTotals[c - 5].value();
+        t[c] = c >= 6 && c <= 9 ? TwoDecimalText(total) : NumText(total);
+    }
+    t[13] = TwoDecimalText(profitTotal.value());
     d.grid.addRow();
 
     d.gridRow = totals;

@@ -113,7 +113,7 @@ QueryDisplay TradeList(Database &db, const QueryCondition &condition)
     t[1] = QString::number(totalled);
     t[8] = lastCash;
     for (int i = 0; i < 7; ++i)
-        t[kSummed[i][1]] = NumText(sums[i].value());
+        t[kSummed[i][1]] = TradeSumText(i, sums[i].value());
     d.grid.addRow();
 
     d.gridRow = totals;

@@ -10,7 +10,7 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "data/GridExport.h"
-#include "data/Spreadsheet.h"
+#include "journal/TradeGrid.h"
 #include "quotes/PriceUpdate.h"
 #include "quotes/frmnow.h"
 #include "reports/AllocationChart.h"
@@ -36,8 +36,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
@@ -275,6 +275,21 @@ void frmSearchForm::buildControls()
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
     MSChart1->setRenderHint(QPainter::Antialiasing);
     MSChart1->hide();
+    // The chart's own legend is one column that drops the entries it has no room for; this one flows
+    // into as many columns as it takes to show every slice, beside the pie.
+    m_chartMargins = MSChart1->chart()->margins();
+    MSChart1->chart()->legend()->hide();
+    m_legend = new QListWidget(MSChart1);
+    m_legend->setObjectName(QStringLiteral("chartLegend"));
+    m_legend->setFlow(QListView::TopToBottom);
+    m_legend->setWrapping(true);
+    m_legend->setResizeMode(QListView::Adjust);
+    m_legend->setSelectionMode(QAbstractItemView::NoSelection);
+    m_legend->setFocusPolicy(Qt::NoFocus);
+    m_legend->setFrameShape(QFrame::NoFrame);
+    m_legend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_legend->setIconSize(QSize(12, 12));
+    MSChart1->installEventFilter(this);
 
     connect(Command1, &QPushButton::clicked, this, &frmSearchForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSearchForm::Command2_Click);
@@ -307,6 +322,8 @@ bool frmSearchForm::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == Frame2 || watched == Frame3) && event->type() == QEvent::LayoutRequest)
         layoutPanels();
+    else if (watched == MSChart1 && event->type() == QEvent::Resize)
+        layOutLegend();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -631,7 +648,7 @@ void frmSearchForm::Command6_Click()
 
 void frmSearchForm::showWatchTotal()
 {
-    Text3->setText(DoubleText(g_TotalAssets));
+    Text3->setText(TwoDecimalText(g_TotalAssets));
 }
 
 void frmSearchForm::Command7_Click()
@@ -688,15 +705,49 @@ void frmSearchForm::fillChart()
     chart->setTitle(series->name());
     // The theme's shades of one colour cannot be told apart in the legend.
     const QList<QColor> colours = SliceColours(int(slices.size()));
-    for (int i = 0; i < slices.size(); ++i)
+    m_legend->clear();
+    for (int i = 0; i < slices.size(); ++i) {
         series->slices()[i]->setColor(colours[i]);
-    // One entry a line beside the pie: across the top the names and shares were cut short.
-    chart->legend()->setAlignment(Qt::AlignRight);
-    const QList<QLegendMarker *> markers = chart->legend()->markers(series);
-    for (int i = 0; i < markers.size() && i < slices.size(); ++i)
-        markers[i]->setLabel(LegendText(slices[i]));
+        QPixmap swatch(m_legend->iconSize());
+        swatch.fill(colours[i]);
+        new QListWidgetItem(QIcon(swatch), LegendText(slices[i]), m_legend);
+    }
+    layOutLegend();
     showClearLabels(chart, series);
     connect(chart, &QChart::plotAreaChanged, series, [chart, series] { showClearLabels(chart, series); });
+}
+
+// The legend at the chart's right, its entries in columns of equal length, as few as the height allows;
+// the pie keeps the rest. Past half the chart's width the legend scrolls sideways.
+void frmSearchForm::layOutLegend()
+{
+    QChart *chart = MSChart1->chart();
+    const int n = m_legend->count();
+    m_legend->setVisible(n > 0);
+    if (n == 0) {
+        chart->setMargins(m_chartMargins);
+        return;
+    }
+    QSize cell;
+    for (int i = 0; i < n; ++i)
+        cell = cell.expandedTo(m_legend->sizeHintForIndex(m_legend->model()->index(i, 0)));
+    cell += QSize(12, 2); // the gaps between the columns and between the lines
+    m_legend->setGridSize(cell);
+    const QSize area = MSChart1->size();
+    const int gap = m_chartMargins.right();
+    const int fit =
+        std::max(1, (area.height() - m_chartMargins.top() - m_chartMargins.bottom()) / cell.height());
+    const int columns = (n + fit - 1) / fit;
+    const int lines = (n + columns - 1) / columns;
+    const bool fits = columns * cell.width() + 2 <= area.width() / 2;
+    // The list keeps room for a scroll bar it may show, whether or not it shows one.
+    m_legend->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const int bar = fits ? 0 : m_legend->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_legend);
+    const int width = fits ? columns * cell.width() + 2 : area.width() / 2;
+    const int height = std::min(lines * cell.height() + 2 + bar, area.height());
+    m_legend->setGeometry(area.width() - gap - width, (area.height() - height) / 2, width, height);
+    chart->setMargins(
+        QMargins(m_chartMargins.left(), m_chartMargins.top(), width + 2 * gap, m_chartMargins.bottom()));
 }
 
 void frmSearchForm::Command4_Click()

@@ -5,6 +5,7 @@
 #include "reports/QueryCondition.h"
 #include "reports/QueryGrid.h"
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 
@@ -15,6 +16,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabBar;
 class QTableView;
@@ -86,6 +88,8 @@ public:
     void search(const QueryCondition &condition);
 
     const TextGridModel *gridModel() const { return m_grid; }
+    // The pie's legend: every slice's colour, name and share, the cash first.
+    const QListWidget *chartLegend() const { return m_legend; }
     QString gridText(int row, int column) const;
     int gridRowCount() const;
 
@@ -112,9 +116,12 @@ private:
     void runPriceAlert();
     void runTradeCondition();
     void fillChart();
+    void layOutLegend();
     void reloadNotebook();
 
     TextGridModel *m_grid = nullptr;
+    QListWidget *m_legend = nullptr;
+    QMargins m_chartMargins;
 };
 
 } // namespace tv

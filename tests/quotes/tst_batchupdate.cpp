@@ -4,12 +4,14 @@
 #include "app/Globals.h"
 #include "app/Seams.h"
 #include "app/Shared.h"
+#include "app/Startup.h"
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "tools/quoteserver/HttpServer.h"
 #include "tools/quoteserver/QuotePages.h"
 #include "tools/quoteserver/QuoteService.h"
 #include "tests/common/TestSupport.h"
+#include "tests/reports/Leftovers.h"
 
 #include <QAction>
 #include <QTest>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void databaseFailures();
     void storesOnlyNumbers();
     void hostileReply();
+    void runsLeaveNothing();
 };
 
 void TestBatchUpdate::passes_data()
@@ -364,6 +367,27 @@ void TestBatchUpdate::hostileReply()
     QVERIFY(server.requests()[0].target.startsWith("/list=sh000001,sh600002,"));
     QCOMPARE(boxTexts(env), QStringList{"扫描4，更新0，未更新4"});
     QVERIFY(updatedCodes().isEmpty());
+    QCOMPARE(m->toolbarButton(10)->text(), QStringLiteral("价格更新"));
+    QVERIFY(m->batchStopFlag() && g_Idle);
+}
+
+// Run after run, with the journal open, the batch leaves no object behind and the heap does not grow past
+// what the first runs fill.
+void TestBatchUpdate::runsLeaveNothing()
+{
+    UseProgramStyle(); // as the program starts
+    TestEnv env;
+    HttpServer server;
+    frmMain *m = openMain(env, server, QStringLiteral("sssssssssssky"));
+    QVERIFY(OpenManager());
+    VerifyRoundsLeaveNothing(
+        [&] {
+            QTest::mouseClick(m->toolbar()->widgetForAction(m->toolbarButton(10)), Qt::LeftButton);
+            QCOMPARE(boxTexts(env), QStringList{"扫描14，更新13，未更新1"});
+            env.clearBoxes();
+            server.clearRequests();
+        },
+        40, 100, 1024);
     QCOMPARE(m->toolbarButton(10)->text(), QStringLiteral("价格更新"));
     QVERIFY(m->batchStopFlag() && g_Idle);
 }

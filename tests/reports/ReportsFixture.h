@@ -62,6 +62,24 @@ inline void AddIndexAndHoldings(Database &db, int n)
     }
 }
 
+// Two trades of 2026-12-08 whose sums of money print binary remainders unless they are rounded to the cent,
+// each with its security. A sale of 800 浦发银行 at 18 bringing 14387.72, 200 left, latest price 17.33: worth
+// 523.72 on the day. A purchase of 500 万科A at 27.72 costing 13864.5, latest price 27.73: the day's 收支金额
+// then adds up to 523.22, its fees to 9.45 and 0.13, and the cash ends at 523.22.
+inline void AddCentsSale(Database &db)
+{
+    AddDetail(db, QStringLiteral("浦发银行"), QStringLiteral("600000"), 17.33);
+    AddRep(db, {QStringLiteral("600000"), QStringLiteral("证券卖出"), QStringLiteral("2026-12-08"), 18, 800,
+                200, 14400, 14387.72, 5, 7.2, 0.08, 0, 14387.72});
+}
+
+inline void AddCentsPurchase(Database &db)
+{
+    AddDetail(db, QStringLiteral("万科A"), QStringLiteral("000002"), 27.73);
+    AddRep(db, {QStringLiteral("000002"), QStringLiteral("证券买入"), QStringLiteral("2026-12-08"), 27.72,
+                500, 500, 13860, 523.22, 4.45, 0, 0.05, 0, -13864.5});
+}
+
 inline QDate d(const char *iso)
 {
     return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);

@@ -232,6 +232,7 @@ private Q_SLOTS:
     void dayPage();
     void dayResultByType_data();
     void dayResultByType();
+    void dayFiguresToTheCent();
     void chartRows_data();
     void chartRows();
     void chartScrollingAndKeys();
@@ -875,6 +876,38 @@ void TestFrmbook::dayResultByType()
     QCOMPARE(g.text(1, 2), type);
     QCOMPARE(g.text(1, 0), hasDetail ? QStringLiteral("浦发银行") : QString());
     QCOMPARE(g.text(1, 15), hasDetail ? QStringLiteral("10.5") : QString());
+    QVERIFY(env.boxes.isEmpty());
+}
+
+// The day's result reads 523.72, not the 523.720000000001 of its binary arithmetic; the totals row keeps its
+// sums of money to the cent as well.
+void TestFrmbook::dayFiguresToTheCent()
+{
+    TestEnv env;
+    env.makeDatabase();
+    {
+        Database db(g_DbPath, g_DbConnect);
+        test::AddCentsSale(db);
+    }
+    Frmbook *w = openBook();
+    clickTab(w, 2);
+    w->DTPicker4->setDate(d("2026-12-08"));
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    QCOMPARE(w->Text4->text(), QStringLiteral("523.72"));
+
+    // With the purchase the result is 523.72 + 0.5.
+    {
+        Database db(g_DbPath, g_DbConnect);
+        test::AddCentsPurchase(db);
+    }
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    const TextGrid &g = w->dayModel()->grid();
+    QCOMPARE(g.text(3, 0), QStringLiteral(" 合计"));
+    QCOMPARE(g.text(3, 7), QStringLiteral("28260"));
+    QCOMPARE(g.text(3, 9), QStringLiteral("9.45"));
+    QCOMPARE(g.text(3, 11), QStringLiteral("0.13"));
+    QCOMPARE(g.text(3, 13), QStringLiteral("523.22"));
+    QCOMPARE(w->Text4->text(), QStringLiteral("524.22"));
     QVERIFY(env.boxes.isEmpty());
 }
 

@@ -252,16 +252,16 @@ void TestReportCommands::chartSlices_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("percents");
     QTest::newRow("two holdings and cash")
-        << Holdings{{"甲", "300"}, {"乙", "100"}} << "600" << cells({"甲", "乙", "资金余额"})
-        << cells({"30.0%", "10.0%", "60.0%"});
+        << Holdings{{"甲", "300"}, {"乙", "100"}} << "600" << cells({"资金余额", "甲", "乙"})
+        << cells({"60.0%", "30.0%", "10.0%"});
     QTest::newRow("no holding") << Holdings{} << "600" << cells({"资金余额"}) << cells({"100.0%"});
     QTest::newRow("a holding worth 0")
-        << Holdings{{"甲", "0"}} << "600" << cells({"甲", "资金余额"}) << cells({"0.0%", "100.0%"});
+        << Holdings{{"甲", "0"}} << "600" << cells({"资金余额", "甲"}) << cells({"100.0%", "0.0%"});
     QTest::newRow("negative or not a number")
-        << Holdings{{"甲", "-50"}, {"乙", "abc"}} << "200" << cells({"甲", "乙", "资金余额"})
-        << cells({"0.0%", "0.0%", "100.0%"});
+        << Holdings{{"甲", "-50"}, {"乙", "abc"}} << "200" << cells({"资金余额", "甲", "乙"})
+        << cells({"100.0%", "0.0%", "0.0%"});
     QTest::newRow("thirds, no cash") << Holdings{{"甲", "1"}, {"乙", "2"}} << "0"
-                                     << cells({"甲", "乙", "资金余额"}) << cells({"33.3%", "66.7%", "0.0%"});
+                                     << cells({"资金余额", "甲", "乙"}) << cells({"0.0%", "33.3%", "66.7%"});
     QTest::newRow("nothing at all") << Holdings{{"甲", "0"}} << "-10" << QStringList{} << QStringList{};
 }
 
@@ -281,20 +281,25 @@ void TestReportCommands::chartSlices()
     QCOMPARE(gotPercents, percents);
 }
 
-// Every slice has a colour of its own, and neighbours (the last one's neighbour is the first) are far
-// apart.
+// Every slice has a colour of its own, and up to 60 slices any two are far apart, not only neighbours:
+// the legend's swatches are told apart by their colours alone. More slices still get colours of their own.
 void TestReportCommands::chartColours()
 {
-    for (int count : {1, 2, 10, 11, 12, 31, 60}) {
+    // Black and white are far apart, two shades of one orange are not.
+    QVERIFY(SliceColourDistance(Qt::black, Qt::white) > 99);
+    QVERIFY(SliceColourDistance(QColor(0xcc6f1f), QColor(0xcc581f)) < kSliceColoursApart);
+    for (int count : {1, 2, 10, 11, 12, 32, 60, 200}) {
         const QList<QColor> colours = SliceColours(count);
         QCOMPARE(colours.size(), count);
         QSet<QRgb> seen;
         for (const QColor &c : colours)
             seen.insert(c.rgb());
         QCOMPARE(seen.size(), count);
-        for (int i = 0; count > 1 && i < count; ++i)
-            QVERIFY2(SliceColourDistance(colours[i], colours[(i + 1) % count]) >= kSliceColoursApart,
-                     qPrintable(QStringLiteral("%1 of %2").arg(i).arg(count)));
+        QCOMPARE(colours, SliceColours(count + 1).mid(0, count)); // more slices keep the colours of the first
+        for (int i = 0; count <= 60 && i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(SliceColourDistance(colours[i], colours[j]) >= kSliceColoursApart,
+                         qPrintable(QStringLiteral("%1 and %2 of %3").arg(j).arg(i).arg(count)));
     }
 }
 
@@ -505,19 +510,21 @@ void TestReportCommands::exportFailures()
 {
     TestEnv env;
     env.makeDatabase();
-    // The desktop cannot open it: the workbook moves beside the database, and the message names it.
-    const QString path = env.path(QStringLiteral("out.xlsx"));
+    // The desktop cannot open it: the workbook stays in the folder beside the database, and the message
+    // names it.
+    const QString path = NewExportPath(QStringLiteral("tallyvane-query"));
+    QCOMPARE(path, env.path(QStringLiteral("导出/tallyvane-query-20261210-093000.xlsx")));
     env.openSucceeds = false;
     QVERIFY(!ExportToSpreadsheet({cells({"a"})}, path));
-    QVERIFY(!QFile::exists(path));
     QCOMPARE(env.boxes.size(), 1);
-    const QString kept = test::KeptExportFile(env.boxes[0]);
-    QCOMPARE(kept, env.path(QStringLiteral("导出/out.xlsx")));
-    QCOMPARE(test::XlsxCells(kept).value("A1"), QStringLiteral("a"));
-    // A second one of the same name keeps the first.
-    QVERIFY(!ExportToSpreadsheet({cells({"b"})}, path));
-    QCOMPARE(test::KeptExportFile(env.boxes.value(1)), env.path(QStringLiteral("导出/out-2.xlsx")));
-    QCOMPARE(test::XlsxCells(kept).value("A1"), QStringLiteral("a"));
+    QCOMPARE(test::KeptExportFile(env.boxes[0]), path);
+    QCOMPARE(test::XlsxCells(path).value("A1"), QStringLiteral("a"));
+    // A second one in the same second keeps the first.
+    const QString second = NewExportPath(QStringLiteral("tallyvane-query"));
+    QCOMPARE(second, env.path(QStringLiteral("导出/tallyvane-query-20261210-093000-2.xlsx")));
+    QVERIFY(!ExportToSpreadsheet({cells({"b"})}, second));
+    QCOMPARE(test::KeptExportFile(env.boxes.value(1)), second);
+    QCOMPARE(test::XlsxCells(path).value("A1"), QStringLiteral("a"));
 
     // It cannot be written: nothing is opened, nothing kept, and the message is the fixed text alone.
     env.openSucceeds = true;

@@ -6,24 +6,26 @@
 #include "journal/TradeEntry.h"
 #include "journal/frmManager.h"
 #include "reports/AllocationChart.h"
+#include "reports/Frmbook.h"
 #include "reports/frmSearchForm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPieSeries>
@@ -34,6 +36,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace tv;
 using tv::test::AddDetail;
@@ -131,6 +135,36 @@ QStringList comboItems(QComboBox *c)
     return out;
 }
 
+// The query window over the index row and `holdings` holdings (AddIndexAndHoldings) with this much cash,
+// its pie shown.
+frmSearchForm *openPieOfHoldings(int holdings, double cash)
+{
+    {
+        Database db(g_DbPath, g_DbConnect);
+        test::AddIndexAndHoldings(db, holdings);
+        db.execute(QStringLiteral("UPDATE rep SET 资金余额 = ?"), {cash});
+    }
+    frmSearchForm *w = openQuery();
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+QList<QPieSlice *> pieSlices(frmSearchForm *w)
+{
+    auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series().value(0));
+    return pie ? pie->slices() : QList<QPieSlice *>{};
+}
+
+// The pie's legend as it reads, entry by entry.
+QStringList legendTexts(frmSearchForm *w)
+{
+    QStringList out;
+    for (int i = 0; i < w->chartLegend()->count(); ++i)
+        out << w->chartLegend()->item(i)->text();
+    return out;
+}
+
 // Runs the actions while a stand-in web fetch waits in its own event loop.
 void duringFetch(const std::function<void()> &actions)
 {
@@ -161,14 +195,18 @@ private Q_SLOTS:
     void failedDisplayPublishesNothing();
     void fieldRuleDatabaseFailure();
     void summaryOfTheRangeAtTheClick();
+    void totalsToTheCent();
     void snapshotOfTheAnalysis();
     void snapshotFailures();
     void chartToggle();
     void chartOfSmallSlices();
+    void chartNamesEverySlice();
     void exportShownRows();
     void exportKeepsDigits();
     void exportFailures();
     void exportWhileEventsRun();
+    void exportsKeptForTheirUserOnly_data();
+    void exportsKeptForTheirUserOnly();
     void panelsWhereTheyBelong_data();
     void panelsWhereTheyBelong();
 };
@@ -584,6 +622,41 @@ void TestSearchForm::summaryOfTheRangeAtTheClick()
     QCOMPARE(g_RepWhere, QStringLiteral("交收日期  <= #2026-12-10# and 交收日期  >= #2026-11-01#"));
 }
 
+// Every display's total of 收支金额 over the day of a sale and a purchase reads 523.22, not the
+// 523.219999999999 their binary sum would print.
+void TestSearchForm::totalsToTheCent()
+{
+    TestEnv env;
+    env.makeDatabase();
+    {
+        Database db(g_DbPath, g_DbConnect);
+        AddIndexRow(db);
+        test::AddCentsSale(db);
+        test::AddCentsPurchase(db);
+    }
+    frmSearchForm *w = openQuery();
+    QCOMPARE(w->Text3->text(), QStringLiteral("17854.22")); // 523.22 + 3466 + 13865
+
+    clickTab(w, 1);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(w->gridText(3, 0), QStringLiteral(" 合计"));
+    QCOMPARE(w->gridText(3, 13), QStringLiteral("523.22"));
+    QCOMPARE(w->gridText(3, 9), QStringLiteral("9.45"));
+    QCOMPARE(w->gridText(3, 11), QStringLiteral("0.13"));
+
+    QTest::mouseClick(w->Command8, Qt::LeftButton); // 汇总: 17853.72 and 0.5 of floating profit
+    QCOMPARE(w->gridText(3, 0), QStringLiteral(" 合计"));
+    QCOMPARE(w->gridText(3, 7), QStringLiteral("523.22"));
+    QCOMPARE(w->gridText(3, 13), QStringLiteral("17854.22"));
+
+    clickTab(w, 0);
+    w->Combo2->setCurrentIndex(2); // 月报表: the day's row and the totals
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(gridColumn(w, 0), (QStringList{"2026-12-08", " 合计", ""}));
+    QCOMPARE(gridColumn(w, 8), (QStringList{"523.22", "523.22", ""}));
+    QVERIFY(env.boxes.isEmpty());
+}
+
 void TestSearchForm::snapshotOfTheAnalysis()
 {
     TestEnv env;
@@ -649,23 +722,21 @@ void TestSearchForm::chartToggle()
     QVERIFY(!w->my1->isVisible());
     QCOMPARE(w->MSChart1->geometry(), w->my1->geometry());
 
-    // 8800 and 800 held, 91400 in cash.
+    // 91400 in cash, 8800 and 800 held.
     QCOMPARE(w->MSChart1->chart()->series().size(), 1);
     auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series()[0]);
     QVERIFY(pie);
     QCOMPARE(pie->name(), QStringLiteral("资金配比"));
-    QStringList labels, names;
+    QStringList labels;
     for (QPieSlice *slice : pie->slices()) {
         labels << slice->label();
         QCOMPARE(slice->labelPosition(), QPieSlice::LabelOutside);
         QCOMPARE(slice->labelFont().pointSize(), 12);
     }
-    QVERIFY(pie->slices().last()->isLabelVisible());
-    for (QLegendMarker *m : w->MSChart1->chart()->legend()->markers(pie))
-        names << m->label();
-    QCOMPARE(labels, (QStringList{"8.7%", "0.8%", "90.5%"}));
-    QCOMPARE(names, (QStringList{"浦发银行 8.7%", "万科A 0.8%", "资金余额 90.5%"}));
-    QCOMPARE(pie->slices()[0]->value(), 8800.0);
+    QVERIFY(pie->slices().first()->isLabelVisible());
+    QCOMPARE(labels, (QStringList{"90.5%", "8.7%", "0.8%"}));
+    QCOMPARE(legendTexts(w), (QStringList{"资金余额 90.5%", "浦发银行 8.7%", "万科A 0.8%"}));
+    QCOMPARE(pie->slices()[0]->value(), 91400.0);
 
     QTest::mouseClick(w->Command7, Qt::LeftButton);
     QCOMPARE(w->Command7->text(), QStringLiteral("图形"));
@@ -687,25 +758,17 @@ void TestSearchForm::chartOfSmallSlices()
 {
     TestEnv env;
     env.makeDatabase();
-    {
-        Database db(g_DbPath, g_DbConnect);
-        test::AddIndexAndHoldings(db, 12);
-    }
-    frmSearchForm *w = openQuery();
-    QTest::mouseClick(w->Command7, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series().value(0));
-    QVERIFY(pie);
-    const QList<QPieSlice *> slices = pie->slices();
+    frmSearchForm *w = openPieOfHoldings(12, 50000);
+    const QList<QPieSlice *> slices = pieSlices(w);
     QCOMPARE(slices.size(), 13);
     QList<QColor> colours;
     for (QPieSlice *slice : slices)
         colours << slice->color();
     QCOMPARE(colours, SliceColours(13));
-    const QList<QLegendMarker *> markers = w->MSChart1->chart()->legend()->markers(pie);
-    QCOMPARE(markers.size(), 13);
-    QCOMPARE(markers[1]->label(), QStringLiteral("证券2 ") + slices[1]->label());
-    QCOMPARE(markers[12]->label(), QStringLiteral("资金余额 ") + slices[12]->label());
+    const QStringList legend = legendTexts(w);
+    QCOMPARE(legend.size(), 13);
+    QCOMPARE(legend[0], QStringLiteral("资金余额 ") + slices[0]->label());
+    QCOMPARE(legend[2], QStringLiteral("证券2 ") + slices[2]->label());
 
     const auto labelled = [&] {
         int n = 0;
@@ -715,11 +778,50 @@ void TestSearchForm::chartOfSmallSlices()
     };
     const int shown = labelled();
     QVERIFY2(shown > 1 && shown < 13, qPrintable(QString::number(shown)));
-    QVERIFY(slices[0]->isLabelVisible() && slices[12]->isLabelVisible()); // the two largest
+    QVERIFY(slices[0]->isLabelVisible() && slices[1]->isLabelVisible()); // the two largest
     w->MSChart1->resize(w->MSChart1->width() / 2, w->MSChart1->height() / 2);
     QCoreApplication::processEvents();
     QVERIFY2(labelled() < shown, qPrintable(QString::number(labelled())));
-    QVERIFY(slices[12]->isLabelVisible());
+    QVERIFY(slices[0]->isLabelVisible());
+    QVERIFY(env.boxes.isEmpty());
+}
+
+// 31 holdings beside 87 % of cash, the window maximised in a main window of 1024 by 768: the legend
+// shows every slice at once, the cash first, each entry in its slice's colour, and no two slices look
+// alike, so the cash cannot be read as a holding.
+void TestSearchForm::chartNamesEverySlice()
+{
+    TestEnv env;
+    env.makeDatabase();
+    frmSearchForm *w = openPieOfHoldings(31, 330000);
+    frmMain::instance()->resize(1024, 740);
+    QCoreApplication::processEvents();
+    QVERIFY(w->parentWidget()->isMaximized());
+    const QList<QPieSlice *> slices = pieSlices(w);
+    QCOMPARE(slices.size(), 32);
+
+    QStringList names{QStringLiteral("资金余额")};
+    for (int i = 1; i <= 31; ++i)
+        names << QStringLiteral("证券%1").arg(i);
+    const QListWidget *legend = w->chartLegend();
+    QCOMPARE(legendTexts(w).size(), 32);
+    QCOMPARE(legendTexts(w)[0], QStringLiteral("资金余额 87.0%"));
+    QVERIFY(!w->MSChart1->chart()->legend()->isVisible());
+    for (int i = 0; i < 32; ++i) {
+        QListWidgetItem *item = legend->item(i);
+        QCOMPARE(item->text(), names[i] + u' ' + slices[i]->label());
+        const QImage swatch = item->icon().pixmap(legend->iconSize()).toImage();
+        QCOMPARE(swatch.pixelColor(swatch.rect().center()).rgb(), slices[i]->color().rgb());
+        QVERIFY2(legend->viewport()->rect().contains(legend->visualItemRect(item)), qPrintable(names[i]));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(SliceColourDistance(slices[i]->color(), slices[j]->color()) >= kSliceColoursApart,
+                     qPrintable(names[j] + u' ' + names[i]));
+    }
+    // One column would not hold them all at this size. Beside the pie, within the chart.
+    QVERIFY(legend->visualItemRect(legend->item(31)).left() > legend->visualItemRect(legend->item(0)).left());
+    QVERIFY(legend->isVisible());
+    QVERIFY(w->MSChart1->rect().contains(legend->geometry()));
+    QVERIFY(w->MSChart1->chart()->plotArea().right() < legend->geometry().left());
     QVERIFY(env.boxes.isEmpty());
 }
 
@@ -821,22 +923,17 @@ void TestSearchForm::exportFailures()
     QCOMPARE(test::XlsxCells(kept).value(QStringLiteral("B3")), QStringLiteral("600000"));
     QCOMPARE(w->windowTitle(), QStringLiteral("[查询记录]"));
     QVERIFY(w->Command4->isEnabled());
-    QVERIFY(!QFile::exists(env.openedUrls.value(0).toLocalFile()));
+    QCOMPARE(kept, env.openedUrls.value(0).toLocalFile());
 
-    // The workbook cannot be written: the temporary folder is a plain file.
+    // The workbook cannot be written: the folder of the exports is a plain file.
     env.openSucceeds = true;
     env.openedUrls.clear();
     w->setWindowTitle(QStringLiteral("查询记录"));
-    QFile plain(env.path(QStringLiteral("plain")));
+    QVERIFY(QDir(env.path(QStringLiteral("导出"))).removeRecursively());
+    QFile plain(env.path(QStringLiteral("导出")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", plain.fileName().toLocal8Bit());
     QTest::mouseClick(w->Command4, Qt::LeftButton);
-    if (tmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmp);
     QCOMPARE(env.boxes.size(), 2);
     QCOMPARE_BOX(env.boxes[1], "系统错误Excel未安装或版本不符，不能继续！", 16, "不能导出");
     QCOMPARE(w->windowTitle(), QStringLiteral("[查询记录]"));
@@ -877,6 +974,70 @@ void TestSearchForm::exportWhileEventsRun()
     QCOMPARE(env.openedUrls.size(), 2);
     verifySheet(env, shown, shownRow);
     QVERIFY(env.boxes.isEmpty());
+}
+
+void TestSearchForm::exportsKeptForTheirUserOnly_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("journal 导出") << "journal" << "tallyvane-600000-20261210-093000.xlsx";
+    QTest::newRow("query 导出") << "query" << "tallyvane-query-20261210-093000.xlsx";
+    QTest::newRow("notebook 导出数据") << "notebook" << "tallyvane-notebook-20261210-093000.xlsx";
+}
+
+// Where a program opens the workbook, it is written beside the database all the same, never into the
+// shared temporary folder, and only its user may read it; a folder the exports already have keeps its mode.
+void TestSearchForm::exportsKeptForTheirUserOnly()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, file);
+    TestEnv env;
+    makeJournal(env);
+    const QString tmp = env.path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const auto restoreTmp = qScopeGuard([&] {
+        if (tmpBefore.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpBefore);
+    });
+    const QString folder = env.path(QStringLiteral("导出"));
+    struct stat st {};
+    for (const bool folderThere : {false, true}) {
+        if (folderThere) {
+            QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0750) == 0);
+        }
+        env.openedUrls.clear();
+        if (window == u"journal") {
+            test::OpenManager(QStringLiteral("浦发银行"))->Command1_Click();
+        } else if (window == u"query") {
+            frmSearchForm *w = openQuery();
+            clickTab(w, 1);
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            QTest::mouseClick(w->Command4, Qt::LeftButton);
+        } else {
+            frmMain::instance()->show();
+            frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("frmbook"));
+            QCoreApplication::processEvents();
+            QVERIFY(Frmbook::isLoaded());
+            QTest::mouseClick(Frmbook::existing()->Command6, Qt::LeftButton);
+        }
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(env.openedUrls.size(), 1);
+        const QString path = env.openedUrls[0].toLocalFile();
+        QCOMPARE(path, QDir(folder).filePath(file));
+        QVERIFY(!test::XlsxCells(path).isEmpty());
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+        if (folderThere)
+            QCOMPARE(st.st_mode & 07777, mode_t(0750));
+        QVERIFY(QDir(tmp).isEmpty());
+        forms::destroyAll();
+    }
 }
 
 void TestSearchForm::panelsWhereTheyBelong_data()
