@@ -1,6 +1,7 @@
 #include "quotes/TickerRules.h"
 
 #include "app/VbCompat.h"
+#include "journal/TradeGrid.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ QString TickerText(const QString &indexPrice, const QString &indexChange, double
                    double totalAssets)
 {
     return QStringLiteral("上证") + indexPrice + u' ' + indexChange + QStringLiteral(" 资金") +
-           DoubleText(marketValue) + u' ' + DoubleText(totalAssets) + QStringLiteral("   ");
+           TwoDecimalText(marketValue) + u' ' + TwoDecimalText(totalAssets) + QStringLiteral("   ");
 }
 
 QString RotateLeft(const QString &text)

@@ -9,6 +9,7 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "journal/Securities.h"
+#include "journal/TradeGrid.h"
 #include "quotes/AlertMail.h"
 #include "quotes/WatchPlacement.h"
 #include "quotes/WatchRules.h"
@@ -305,7 +306,8 @@ void frmnow::showRows(const QList<QStringList> &rows)
 {
     TextGrid grid = watchLayout();
     grid.rows << rows;
-    grid.rows << QStringList{kTotalsName, DoubleText(g_MarketValue), DoubleText(g_TotalAssets)};
+    // Sums of money, shown to the cent.
+    grid.rows << QStringList{kTotalsName, TwoDecimalText(g_MarketValue), TwoDecimalText(g_TotalAssets)};
     const int current = MS1->currentIndex().row(); // the operator's row stays picked across refreshes
     m_grid->show(grid);
     fitToGrid(grid.rows);

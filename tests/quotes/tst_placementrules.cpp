@@ -110,6 +110,9 @@ void TestPlacementRules::tickerText()
     QCOMPARE(TickerText("3100.5", "-0.52%", 9608, 1234567.89),
              QStringLiteral("上证3100.5 -0.52% 资金9608 1234567.89   "));
     QCOMPARE(TickerText("", "", 0, 0), QStringLiteral("上证  资金0 0   "));
+    // Sums of money are shown to the cent, without the noise of their binary sums.
+    QCOMPARE(TickerText("3100.5", "0.1%", 523.720000000001, 0.1 + 0.2 + 1e6),
+             QStringLiteral("上证3100.5 0.1% 资金523.72 1000000.3   "));
 }
 
 void TestPlacementRules::rotation_data()
