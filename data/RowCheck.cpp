@@ -13,10 +13,12 @@ QStringList RowTexts(const RowSet &rows, int row)
 }
 
 RowAsRead ReadRowAsRead(Database &db, const QString &table, const QStringList &keyColumns,
-                        const QVariantList &key)
+                        const QVariantList &key, const QStringList &columns)
 {
-    RowAsRead r{table, keyColumns, key, {}};
-    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    RowAsRead r{table, keyColumns, key, {}, columns};
+    QString sql = QStringLiteral("SELECT ") +
+                  (columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "))) +
+                  QStringLiteral(" FROM ") + table;
     for (int i = 0; i < keyColumns.size(); ++i)
         sql += (i ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + keyColumns[i] + QStringLiteral(" = ?");
     // Two rows under one key (or a keyless table of more than one row) are no row a window could have meant.
@@ -30,7 +32,7 @@ RowState CheckRowAsRead(Database &db, const RowAsRead &read)
 {
     if (read.table.isEmpty())
         return RowState::Gone;
-    const RowAsRead now = ReadRowAsRead(db, read.table, read.keyColumns, read.key);
+    const RowAsRead now = ReadRowAsRead(db, read.table, read.keyColumns, read.key, read.columns);
     if (!read.isRead()) // no row was read: as read while there is still none
         return now.isRead() ? RowState::Changed : RowState::AsRead;
     if (!now.isRead())

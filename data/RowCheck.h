@@ -19,7 +19,10 @@ struct RowAsRead
     QString table;
     QStringList keyColumns; // none: the table's only row
     QVariantList key;
-    QStringList texts; // every column in table order as RowSet::text gives it; empty when no row was read
+    QStringList texts; // every column shown, as RowSet::text gives it; empty when no row was read
+    // The columns the window shows, in that order; none: every column, in table order. A column it does
+    // not show (a price a quote update writes) may change without stopping its write.
+    QStringList columns;
 
     bool isRead() const { return !texts.isEmpty(); }
 };
@@ -27,10 +30,10 @@ struct RowAsRead
 // Every column of one row of a row set, as the windows show them.
 QStringList RowTexts(const RowSet &rows, int row);
 
-// The row under the key as it stands now; no texts when there is none (or, for a table without a key,
-// when it does not hold exactly one row).
+// The row under the key as it stands now, its `columns` (none: every column); no texts when there is
+// none (or when the key, or a table without a key, does not hold exactly one row).
 RowAsRead ReadRowAsRead(Database &db, const QString &table, const QStringList &keyColumns,
-                        const QVariantList &key);
+                        const QVariantList &key, const QStringList &columns = {});
 
 enum class RowState { AsRead, Changed, Gone };
 

@@ -955,7 +955,7 @@ void frmManager::Mnudelqix_Click()
     m_SelectedRow = currentGridRow();
     const QString key = gridText(m_SelectedRow, kGridKeyColumn);
     bool isKey = false;
-    const qint64 repid = key.toLongLong(&isKey);
+    key.toLongLong(&isKey);
     // Only a record row with a whole-number key is ever deleted.
     if (!IsRecordRow(gridText(m_SelectedRow, 0)) || !isKey)
         return;

@@ -25,10 +25,6 @@ class QTreeWidgetItem;
 
 namespace tv {
 
-struct TradeEntry;
-struct EntryNotice;
-class Database;
-
 // Securities deleted on this workstation: an entry panel or a record edit open on one of them closes,
 // writing nothing, and the manager no longer shows the deleted security.
 void CloseEntriesOf(const QStringList &codes);

@@ -245,13 +245,15 @@ bool frmManager::computeEntry(const std::function<QList<EntryNotice>(Database &,
 {
     TradeEntry e = readEntry();
     EntrySource source;
+    bool categoryMoved = false; // renamed, or the security moved: the trade modes are the new category's
     QStringList modes;
     QList<EntryNotice> notices;
     try {
         Database db(g_DbPath, g_DbConnect);
         source = LoadEntrySource(db, e.code);
         if (source.stands()) {
-            if (source.category != e.category)
+            categoryMoved = source.category != e.category;
+            if (categoryMoved)
                 modes = TradeModeNames(db, source.category);
             e.category = source.category;
             notices = step(db, e);
@@ -265,7 +267,7 @@ bool frmManager::computeEntry(const std::function<QList<EntryNotice>(Database &,
         closeEntryAfterGone(SourceGoneNotice(source, e.code));
         return false;
     }
-    if (e.category != m_EntryCategory) {
+    if (categoryMoved) {
         g_CurCategory = e.category;
         fillTradeModes(modes, e.tradeType);
     }

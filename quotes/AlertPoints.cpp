@@ -7,48 +7,36 @@ namespace tv {
 
 namespace {
 // The columns the dialog shows, in the order of its boxes.
-const QString kShown =
-    QStringLiteral("SELECT 证券名称, 证券代码, 目标价, 止损位, 买入点, 分析评论 FROM Detail ");
+const QStringList kShown = {QStringLiteral("证券名称"), QStringLiteral("证券代码"), QStringLiteral("目标价"),
+                            QStringLiteral("止损位"),   QStringLiteral("买入点"),   QStringLiteral("分析评论")};
 
-AlertRow alertRow(const RowSet &rs)
+std::optional<AlertRow> alertRow(const RowAsRead &read)
 {
-    return AlertRow{rs.text(0, 0),
-                    AlertPoints{rs.text(0, 1), rs.text(0, 2), rs.text(0, 3), rs.text(0, 4), rs.text(0, 5)},
-                    RowTexts(rs, 0)};
-}
-
-// The shown columns of the row under the code: as read, changed, or gone (also when two rows share it).
-RowState shownState(Database &db, const AlertRow &read)
-{
-    const RowSet now =
-        db.openQuery(kShown + QStringLiteral("WHERE 证券代码 = ? LIMIT 2"), {read.points.code});
-    if (now.recordCount() != 1)
-        return RowState::Gone;
-    return RowTexts(now, 0) == read.shown ? RowState::AsRead : RowState::Changed;
+    if (!read.isRead())
+        return std::nullopt;
+    const QStringList &t = read.texts;
+    return AlertRow{t[0], AlertPoints{t[1], t[2], t[3], t[4], t[5]}, read};
 }
 } // namespace
 
 std::optional<AlertRow> LoadAlertPoints(Database &db, const QString &name)
 {
-    const RowSet rs =
-        db.openQuery(kShown + QStringLiteral("WHERE 证券名称 = ? ORDER BY rowid LIMIT 1"), {name});
-    if (rs.isEmpty())
+    const QVariant code = db.scalar(
+        QStringLiteral("SELECT 证券代码 FROM Detail WHERE 证券名称 = ? ORDER BY rowid LIMIT 1"), {name});
+    if (code.isNull())
         return std::nullopt;
-    return alertRow(rs);
+    return LoadAlertPointsOfCode(db, code.toString());
 }
 
 std::optional<AlertRow> LoadAlertPointsOfCode(Database &db, const QString &code)
 {
-    const RowSet rs = db.openQuery(kShown + QStringLiteral("WHERE 证券代码 = ? LIMIT 2"), {code});
-    if (rs.recordCount() != 1)
-        return std::nullopt;
-    return alertRow(rs);
+    return alertRow(ReadRowAsRead(db, QStringLiteral("Detail"), {QStringLiteral("证券代码")}, {code}, kShown));
 }
 
 RowState SaveAlertPoints(Database &db, const AlertRow &read, const AlertPoints &typed)
 {
     Transaction tx(db);
-    if (const RowState state = shownState(db, read); state != RowState::AsRead)
+    if (const RowState state = CheckRowAsRead(db, read.shown); state != RowState::AsRead)
         return state;
     db.execute(QStringLiteral(
                    "UPDATE Detail SET 目标价 = ?, 止损位 = ?, 买入点 = ?, 分析评论 = ? WHERE 证券代码 = ?"),

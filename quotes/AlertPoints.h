@@ -28,7 +28,7 @@ struct AlertRow
 {
     QString name; // 证券名称
     AlertPoints points;
-    QStringList shown;
+    RowAsRead shown;
 };
 
 // The first Detail row of that name, empty columns as ""; none when no row has the name.

@@ -17,11 +17,14 @@
 #include "tools/quoteserver/QuotePages.h"
 #include "tools/quoteserver/QuoteService.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -433,6 +436,38 @@ void AddSecurity(Database &db, const QString &name, const QString &code, double 
                    "涨跌幅, 更新日期, 止损位, 买入点) VALUES ('A000000001', ?, ?, '', '', 12, ?, '', "
                    "'2026-12-09', 9, 9.5)"),
                {name, code, price});
+}
+
+void TypeOver(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(box, text);
+}
+
+void TypeKeys(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+bool PickFromList(QComboBox *combo, const QString &text)
+{
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QAbstractItemView *list = combo->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
+        return false;
+    // The list takes no click as quick as a double click after the press that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 5);
+    const QRect item = list->visualRect(list->model()->index(combo->findText(text), 0));
+    QTest::mouseMove(list->viewport(), item.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    return QTest::qWaitFor([list] { return !list->isVisible(); }) && combo->currentText() == text;
 }
 
 frmManager *OpenManager(const QString &security)

@@ -15,6 +15,9 @@
 #include <functional>
 
 struct sqlite3;
+class QComboBox;
+class QLineEdit;
+class QWidget;
 
 namespace tv {
 struct QuoteReading;
@@ -152,6 +155,14 @@ QStringList QuoteTextRows(bool expected);
 // A security of the starter account A000000001 at the given market price (target 12, stop 9, buy 9.5,
 // updated 2026-12-09).
 void AddSecurity(Database &db, const QString &name, const QString &code, double price);
+
+// Typing as an operator types: into a box clicked and its text selected by the keys (End, Shift+Home),
+// over what it holds; keys into a widget, a character beyond ASCII arriving as the text of a key, as an
+// input method delivers it; an entry of a drop-down list picked with the mouse (false when the list did
+// not open, or did not close on the pick).
+void TypeOver(QLineEdit *box, const QString &text);
+void TypeKeys(QWidget *widget, const QString &text);
+bool PickFromList(QComboBox *combo, const QString &text);
 
 // The main window shown and active with the manager window opened from its toolbar; with a name, that
 // security's node selected.

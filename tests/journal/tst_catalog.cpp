@@ -167,14 +167,6 @@ void clickMode(frmCatalog *w, const QString &name)
     QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, w->TreeView1->visualItemRect(node).center());
 }
 
-// Clicks into the box and types the text over what it holds.
-void retype(QLineEdit *box, const QString &text)
-{
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClicks(box, text);
-}
 
 QStringList storedModeNames(const QString &category)
 {
@@ -968,7 +960,7 @@ void TestCatalog::tradeModeWriteChecksTheRowAsRead()
         QStringLiteral("SELECT 手续费 || '|' || 印花税 FROM machcom WHERE 证券类别 = 'B股' OR 交易方式 = '证券卖出'"));
 
     if (modify) {
-        retype(w->Text1[1], QStringLiteral("0.0025"));
+        test::TypeOver(w->Text1[1], QStringLiteral("0.0025"));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
     } else {
         QTest::mouseClick(w->DeleteB1, Qt::LeftButton);
@@ -1011,7 +1003,7 @@ void TestCatalog::tradeModeWriteChecksTheRowAsRead()
     const QList<double> stored = storedFees(kA, QStringLiteral("证券买入"));
     for (int i = 0; i < kFeeValues; ++i)
         QCOMPARE(w->Text1[i + 1]->text(), NumText(stored[i]));
-    retype(w->Text1[1], QStringLiteral("0.0025"));
+    test::TypeOver(w->Text1[1], QStringLiteral("0.0025"));
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCOMPARE(env.boxes.size(), 1);
     QList<double> expected = stored;
@@ -1059,7 +1051,7 @@ void TestCatalog::categoryWriteChecksTheRowAsRead()
     QCOMPARE(w->m_Category, QStringLiteral("B股"));
     if (rename) {
         QTest::mouseClick(w->cmdModify, Qt::LeftButton);
-        retype(w->NewTypeName, QStringLiteral("BX"));
+        test::TypeOver(w->NewTypeName, QStringLiteral("BX"));
     }
     for (const QString &sql : meanwhile.split(QStringLiteral("; ")))
         test::DbExec(sql);

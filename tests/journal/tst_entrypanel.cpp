@@ -98,20 +98,13 @@ QStringList boxes(frmManager *w)
     return out;
 }
 
-void typeInto(QLineEdit *box, const QString &text)
-{
-    QTest::mouseClick(box, Qt::LeftButton);
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
 // The panel open on 招商银行 with a purchase of 100 typed and computed.
 frmManager *purchaseOf100(TestEnv &env)
 {
     makeJournal(env);
     frmManager *w = test::OpenManager(QStringLiteral("招商银行"));
     w->munaddqix_Click();
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     return w;
 }
@@ -134,17 +127,6 @@ QList<QStringList> gridCells(frmManager *w)
     return out;
 }
 
-// Keys typed into a widget; a character beyond ASCII arrives as the text of a key, as an input method
-// delivers it.
-void typeKeys(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // The trade type, the price and the quantity typed with the mouse and the keys, as an operator does;
 // the focus is left in the quantity box.
@@ -153,27 +135,16 @@ void typeTrade(frmManager *w, const QString &type, const QString &price, const Q
     QLineEdit *typeBox = w->Combo1->lineEdit();
     QTest::mouseClick(typeBox, Qt::LeftButton);
     typeBox->selectAll();
-    typeKeys(typeBox, type);
+    test::TypeKeys(typeBox, type);
     QCOMPARE(w->Combo1->currentText(), type);
-    typeInto(w->Text1[1], price);
-    typeInto(w->Text1[2], quantity);
+    test::TypeOver(w->Text1[1], price);
+    test::TypeOver(w->Text1[2], quantity);
 }
 
 // A trade type picked from the drop-down list with the mouse.
 void pickType(frmManager *w, const QString &type)
 {
-    QTest::mouseClick(w->Combo1, Qt::LeftButton, {}, QPoint(w->Combo1->width() - 6, w->Combo1->height() / 2));
-    QAbstractItemView *list = w->Combo1->view();
-    QVERIFY(QTest::qWaitFor([list] { return list->isVisible(); }));
-    // The list takes no click as quick as a double click after the press that opened it.
-    QTest::qWait(QApplication::doubleClickInterval() + 20);
-    const int row = w->Combo1->findText(type);
-    QVERIFY(row >= 0);
-    const QRect item = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseMove(list->viewport(), item.center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    QVERIFY(QTest::qWaitFor([list] { return !list->isVisible(); }));
-    QCOMPARE(w->Combo1->currentText(), type);
+    QVERIFY(test::PickFromList(w->Combo1, type));
 }
 
 // The stored row of the key as numbers by column name, for the figures of a trade.
@@ -287,13 +258,13 @@ void TestEntryPanel::purchaseTypedAndSaved()
     QCOMPARE(boxes(w), (QStringList{"10.5", "", "0", "", "20000", "", "", "", "", ""}));
 
     // Letters are filtered out of the quantity; Enter moves on and computes.
-    typeInto(w->Text1[2], QStringLiteral("1x000"));
+    test::TypeOver(w->Text1[2], QStringLiteral("1x000"));
     QCOMPARE(w->Text1[2]->text(), QStringLiteral("1000"));
     QTest::keyClick(w->Text1[2], Qt::Key_Return);
     QVERIFY(w->Text1[3]->hasFocus());
     QCOMPARE(boxes(w), (QStringList{"10.5", "1000", "1000", "10500", "9457", "31.5", "10.5", "1", "0", "0"}));
     QCOMPARE(w->m_TradeFlow, -10543.0);
-    typeInto(w->Text1[10], QStringLiteral("00123"));
+    test::TypeOver(w->Text1[10], QStringLiteral("00123"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
 
     QVERIFY(env.boxes.isEmpty());
@@ -342,8 +313,8 @@ void TestEntryPanel::dateChangeKeepsWhatWasTyped()
     const QRect panel = w->Frame2->geometry();
     QCOMPARE(w->Text1[5]->text(), QStringLiteral("20000"));
     w->Combo1->setCurrentIndex(1);
-    typeInto(w->Text1[1], QStringLiteral("11"));
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[1], QStringLiteral("11"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     const QStringList sold = boxes(w);
     QCOMPARE(sold.mid(2, 6), (QStringList{"-100", "1100", "21094.44", "5", "0.55", "0.01"}));
@@ -396,7 +367,7 @@ void TestEntryPanel::refusalsAndFailedSave()
     frmManager *w = purchaseOf100(env);
 
     // A single quote in the contract number is refused on leaving, and the focus goes back.
-    typeInto(w->Text1[10], QStringLiteral("12'3"));
+    test::TypeOver(w->Text1[10], QStringLiteral("12'3"));
     QTest::keyClick(w->Text1[10], Qt::Key_Tab);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE_BOX(env.boxes[0], kSpecialCharText, 48, QStringLiteral("提示："));
@@ -674,7 +645,7 @@ void TestEntryPanel::contractNumbersKeepEveryDigit()
     TestEnv env;
     frmManager *w = purchaseOf100(env);
     QTest::mouseClick(w->Text1[10], Qt::LeftButton);
-    typeKeys(w->Text1[10], QStringLiteral("202601060000123457号"));
+    test::TypeKeys(w->Text1[10], QStringLiteral("202601060000123457号"));
     QTest::mouseClick(w->Text1[1], Qt::LeftButton);
     QCOMPARE(w->Text1[10]->text(), QStringLiteral("202601060000123457"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
@@ -747,7 +718,7 @@ void TestEntryPanel::savedRowSameByMouseAndKeyboard()
     m->Toolbar1_ButtonClick(QStringLiteral("Add"));
     QCOMPARE(w->m_OpeningCash, 15000.0);
     typeTrade(w, type, QString(), QString());
-    typeInto(w->Text1[1], price);
+    test::TypeOver(w->Text1[1], price);
     pressEnter();
     QVERIFY(w->Text1[2]->hasFocus());
     QTest::keyClicks(w->Text1[2], quantity);
@@ -784,9 +755,9 @@ void TestEntryPanel::reloadKeepsTheEntryPanel()
     };
     click(QStringLiteral("招商银行"));
     w->munaddqix_Click();
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
-    typeInto(w->Text1[10], QStringLiteral("55"));
+    test::TypeOver(w->Text1[10], QStringLiteral("55"));
     const QStringList typed = boxes(w);
     const int rows = w->gridRowCount();
     test::DbExec(QStringLiteral("UPDATE Detail SET 市场价格 = 11 WHERE 证券代码 = '600036'"));
@@ -818,7 +789,7 @@ void TestEntryPanel::noRowForASecurityDeletedElsewhere()
     const auto [w, d, row] = editOnPurchase(env);
     QVERIFY(d);
     frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("Add"));
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
 
     test::DbExec(QStringLiteral("DELETE FROM Detail WHERE 证券代码 = '600036'"));
@@ -875,7 +846,7 @@ void TestEntryPanel::deletingASecurityClosesItsEntries()
     QVERIFY(modqix::isLoaded());
     frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("Add"));
     QVERIFY(w->Frame2->isVisible());
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
 
     env.answers << vbYes;
     if (withCategory) {
@@ -934,8 +905,8 @@ void TestEntryPanel::dateCorrectedBeforeTheSave()
     QVERIFY(w->Frame2->isVisible());
     QCOMPARE(w->DTPicker1->date(), QDate(2026, 10, 20));
     QCOMPARE(w->m_OpeningCash, 0.0);
-    typeInto(w->Text1[1], QStringLiteral("180"));
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[1], QStringLiteral("180"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     QCOMPARE(boxes(w).mid(2, 3), (QStringList{"100", "18000", "-18073"}));
 
@@ -970,7 +941,7 @@ void TestEntryPanel::correctedTypeKeepsTheTypedAmount()
                       Qt::LeftButton);
     QVERIFY(w->Frame2->isVisible());
     pickType(w, QStringLiteral("券商转银行"));
-    typeInto(w->Text1[4], QStringLiteral("50000"));
+    test::TypeOver(w->Text1[4], QStringLiteral("50000"));
     QTest::mouseClick(w->Text1[6], Qt::LeftButton);
     QCOMPARE(w->Text1[5]->text(), QStringLiteral("-30000"));
     pickType(w, QStringLiteral("银行转券商"));
@@ -998,11 +969,11 @@ void TestEntryPanel::typedFeesAndHalfCents()
     frmManager *w = test::OpenManager(QStringLiteral("招商银行"));
     w->munaddqix_Click();
     pickType(w, QStringLiteral("基金申购拨出"));
-    typeInto(w->Text1[4], QStringLiteral("10000"));
+    test::TypeOver(w->Text1[4], QStringLiteral("10000"));
     pressEnter();
     QCOMPARE(w->Text1[6]->text(), QStringLiteral("152"));
     QCOMPARE(w->Text1[5]->text(), QStringLiteral("4848"));
-    typeInto(w->Text1[6], QStringLiteral("15"));
+    test::TypeOver(w->Text1[6], QStringLiteral("15"));
     for (int box = 6; box <= 10; ++box)
         pressEnter();
     QVERIFY(w->Command2->hasFocus());
@@ -1018,8 +989,8 @@ void TestEntryPanel::typedFeesAndHalfCents()
     w->munaddqix_Click();
     QCOMPARE(w->m_OpeningCash, 4985.0);
     pickType(w, QStringLiteral("证券卖出"));
-    typeInto(w->Text1[1], QStringLiteral("10.9"));
-    typeInto(w->Text1[2], QStringLiteral("5000"));
+    test::TypeOver(w->Text1[1], QStringLiteral("10.9"));
+    test::TypeOver(w->Text1[2], QStringLiteral("5000"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QVERIFY(!w->Frame2->isVisible());
     row = Stored{storedRow(lastKey())};

@@ -339,40 +339,17 @@ bool reachByKeys(frmManager *w, QWidget *target)
     return false;
 }
 
-void typeKeys(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-bool pickByMouse(QComboBox *combo, const QString &type)
-{
-    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
-    QAbstractItemView *list = combo->view();
-    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
-        return false;
-    QTest::qWait(QApplication::doubleClickInterval() + 5);
-    const QRect item = list->visualRect(list->model()->index(combo->findText(type), 0));
-    QTest::mouseMove(list->viewport(), item.center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    return QTest::qWaitFor([list] { return !list->isVisible(); });
-}
-
 bool setType(frmManager *w, const Entry &e, const QString &type, bool byMouse)
 {
     if (e.typeWay == 0)
-        return pickByMouse(w->Combo1, type);
+        return test::PickFromList(w->Combo1, type);
     if (byMouse)
         QTest::mouseClick(w->Combo1->lineEdit(), Qt::LeftButton);
     else if (!reachByKeys(w, w->Combo1))
         return false;
     if (e.typeWay == 1) {
         w->Combo1->lineEdit()->selectAll();
-        typeKeys(w->Combo1->lineEdit(), type);
+        test::TypeKeys(w->Combo1->lineEdit(), type);
     } else {
         const int to = w->Combo1->findText(type);
         while (w->Combo1->currentIndex() != to)

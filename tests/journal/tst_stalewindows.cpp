@@ -100,13 +100,6 @@ Files makeFiles(TestEnv &env)
     return f;
 }
 
-void typeInto(QLineEdit *box, const QString &text)
-{
-    QTest::mouseClick(box, Qt::LeftButton);
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
 // A row of the journal's grid clicked, as the record commands need it.
 void clickGridRow(frmManager *w, int gridRow)
 {
@@ -139,7 +132,7 @@ void openEveryWindow()
     edit->Text1[2]->setText(QStringLiteral("300"));
     frmMain *m = frmMain::instance();
     m->Toolbar1_ButtonClick(QStringLiteral("Add"));
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     w->MnuSearchFile_Click();
     m->Toolbar1_ButtonClick(QStringLiteral("frmbook"));
@@ -169,7 +162,7 @@ void restoreBy(const QString &source)
     QTest::keyClick(frmMain::instance(), Qt::Key_F7);
     qixrsda *r = qixrsda::existing();
     QVERIFY(r);
-    typeInto(r->Text1, source);
+    test::TypeOver(r->Text1, source);
     QTest::mouseClick(r->Command1, Qt::LeftButton);
 }
 
@@ -193,7 +186,7 @@ void onceShown(const std::function<void(T *)> &act)
 void newPathBy(const QString &folder)
 {
     onceShown<NetData>([folder](NetData *d) {
-        typeInto(d->NetDataPath, folder);
+        test::TypeOver(d->NetDataPath, folder);
         QTest::mouseClick(d->OK, Qt::LeftButton);
         if (NetData::isLoaded())
             d->close();
@@ -289,7 +282,7 @@ void TestStaleWindows::restoreHandsOutNoKeyTwice()
     const Files f = makeFiles(env);
     frmManager *w = journalOnPurchase();
     w->munaddqix_Click();
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(repText(f.a, QStringLiteral("SELECT MAX(repid) FROM rep")), QStringLiteral("3"));
     env.answers = {vbYes};
@@ -299,7 +292,7 @@ void TestStaleWindows::restoreHandsOutNoKeyTwice()
 
     w = journalOnPurchase();
     w->munaddqix_Click();
-    typeInto(w->Text1[2], QStringLiteral("200"));
+    test::TypeOver(w->Text1[2], QStringLiteral("200"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(repText(f.a, QStringLiteral("SELECT repid FROM rep WHERE 成交数量 = 200")), QStringLiteral("4"));
 }
@@ -451,14 +444,14 @@ void TestStaleWindows::entryTakesTheCategoryAsItStands()
                                 "过户费下 = 1 WHERE 交易方式 = '证券买入'"));
     frmManager *w = journalOnPurchase();
     w->munaddqix_Click();
-    typeInto(w->Text1[1], QStringLiteral("10.5"));
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[1], QStringLiteral("10.5"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     QCOMPARE(w->Text1[6]->text(), QStringLiteral("5")); // 3.15, raised to the minimum
     for (const QString &sql : meanwhile)
         test::DbExec(sql);
     env.clearBoxes();
-    typeInto(w->Text1[2], QStringLiteral("1000"));
+    test::TypeOver(w->Text1[2], QStringLiteral("1000"));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     if (fees.isEmpty()) {
         QVERIFY(!w->Frame2->isVisible());
@@ -481,7 +474,7 @@ void TestStaleWindows::movedBalancesBlameNobody()
     makeFiles(env);
     frmManager *w = journalOnPurchase();
     w->munaddqix_Click();
-    typeInto(w->Text1[2], QStringLiteral("100"));
+    test::TypeOver(w->Text1[2], QStringLiteral("100"));
     QTest::keyClick(w->Text1[2], Qt::Key_Tab);
     test::DbExec(QStringLiteral("UPDATE rep SET 资金余额 = 90000 WHERE repid = 2"));
     env.clearBoxes();

@@ -122,15 +122,6 @@ QStringList detailRows()
     return out;
 }
 
-// Clicks into the box and types the text over what it holds.
-void retype(QLineEdit *box, const QString &text)
-{
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClicks(box, text);
-}
-
 uint bgr(const QColor &c)
 {
     return c.isValid() ? uint(c.red() | c.green() << 8 | c.blue() << 16) : 0xFFFFFFFFu;
@@ -719,7 +710,7 @@ void TestWatchWindow::alertPointsSaveChecksTheRowAsShown()
             if (!meanwhile.isEmpty())
                 DbExec(meanwhile);
             before = detailRows();
-            retype(d->Text1[2], "20");
+            test::TypeOver(d->Text1[2], "20");
             QTest::mouseClick(d->Command1, Qt::LeftButton);
             openAfter = frmobject::isLoaded() && d->isVisible();
             boxesAtRefusal = env.boxes;
@@ -736,7 +727,7 @@ void TestWatchWindow::alertPointsSaveChecksTheRowAsShown()
                 storedAfter = RowTexts(rs, 0);
             // A second save, over the row as now shown, is taken.
             QCOMPARE(g_WatchTarget[2], target);
-            retype(d->Text1[2], "20");
+            test::TypeOver(d->Text1[2], "20");
             QTest::mouseClick(d->Command1, Qt::LeftButton);
             closedAtLast = !frmobject::isLoaded() || !d->isVisible();
         }));
