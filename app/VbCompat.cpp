@@ -483,6 +483,16 @@ void AppendNumText(QByteArray &out, double value, int significant)
         out.append(NumText(value, significant).toLatin1());
 }
 
+double RoundToCents(double value)
+{
+    return Val(Format(value, QStringLiteral("####.##")));
+}
+
+QString TwoDecimalText(double value)
+{
+    return NumText(RoundToCents(value));
+}
+
 double RoundHalfEven(double value, int digits)
 {
     Decimal d = toDecimal(value, 15);

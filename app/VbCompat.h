@@ -110,4 +110,9 @@ private:
 // Rounds to `digits` decimals, halves to the even neighbour, on the value's 15-digit decimal form.
 double RoundHalfEven(double value, int digits = 0);
 
+// A sum of money to the cent, as "####.##" formats it: the number read back, and its plain text (at most
+// two decimals, "0" for zero, "0.5" for a half), so that no binary remainder of a sum ever shows.
+double RoundToCents(double value);
+QString TwoDecimalText(double value);
+
 } // namespace tv

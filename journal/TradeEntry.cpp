@@ -142,11 +142,6 @@ void StartTradeEntry(TradeEntry &e, const EntryOpening &opening, const QString &
     e.set(kCashBox, e.openingCash);
 }
 
-double RoundToCents(double v)
-{
-    return Val(Format(v, QStringLiteral("####.##")));
-}
-
 namespace {
 
 // How the amount moves the cash: +1 in, -1 out, 0 not at all (bonus shares, names the computation

@@ -167,7 +167,6 @@ QList<EntryNotice> RebaseEntry(TradeEntry &e, const Balances &now, const std::op
 
 std::optional<EntryNotice> SameCashWarning(Database &db, TradeEntry &e);
 void NormaliseEntryBoxes(TradeEntry &e);
-double RoundToCents(double v); // "####.##" read back
 
 // The row a save inserts. The flow is rounded to the cent, and a flow smaller than a cent is 0.
 struct TradeRow

@@ -22,7 +22,6 @@ QStringList GridHeaders()
 
 bool IsRecordRow(const QString &firstCell) { return firstCell.size() >= 6; }
 
-QString TwoDecimalText(double value) { return NumText(Val(Format(value, QStringLiteral("###.##")))); }
 
 QString TradeGrid::text(int row, int column) const
 {

@@ -24,8 +24,6 @@ QStringList GridHeaders();
 // A record row is one whose first cell (the settlement date) has at least 6 characters.
 bool IsRecordRow(const QString &firstCell);
 
-// The number formatted "###.##" and read back: at most two decimals, "0" for zero, "0.5" for a half.
-QString TwoDecimalText(double value);
 
 struct TradeGrid
 {

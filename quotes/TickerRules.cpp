@@ -1,7 +1,6 @@
 #include "quotes/TickerRules.h"
 
 #include "app/VbCompat.h"
-#include "journal/TradeGrid.h"
 
 #include <algorithm>
 

@@ -9,7 +9,6 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "journal/Securities.h"
-#include "journal/TradeGrid.h"
 #include "quotes/AlertMail.h"
 #include "quotes/WatchPlacement.h"
 #include "quotes/WatchRules.h"

@@ -9,7 +9,6 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "data/GridExport.h"
-#include "journal/TradeGrid.h"
 #include "reports/DayTrades.h"
 #include "reports/NotebookChart.h"
 #include "reports/ReportFailure.h"

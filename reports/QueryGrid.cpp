@@ -1,7 +1,7 @@
 #include "reports/QueryGrid.h"
 
 #include "app/Globals.h"
-#include "journal/TradeGrid.h"
+#include "app/VbCompat.h"
 
 namespace tv {
 

@@ -10,7 +10,6 @@
 #include "app/frmMain.h"
 #include "data/Database.h"
 #include "data/GridExport.h"
-#include "journal/TradeGrid.h"
 #include "quotes/PriceUpdate.h"
 #include "quotes/frmnow.h"
 #include "reports/AllocationChart.h"

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void numTextOfManyAmounts();
     void roundHalfEven_data();
     void roundHalfEven();
+    void moneyToTheCent_data();
+    void moneyToTheCent();
     void pointNumbersWhateverTheLocale();
     void utf8Sequences_data();
     void utf8Sequences();
@@ -340,6 +342,27 @@ void TestVbCompat::roundHalfEven()
 
 // Under a locale with a decimal comma (the application object takes the user's), the numbers still
 // read and write with a point once the program has set them back.
+// A sum of money shown to the cent: the binary remainder of a sum never shows.
+void TestVbCompat::moneyToTheCent_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a remainder") << 523.720000000001 << "523.72";
+    QTest::newRow("three tenths") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("a half") << 0.5 << "0.5";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative") << -10555.9149999 << "-10555.91";
+    QTest::newRow("large") << 1234567890123.45 << "1234567890123.45";
+}
+
+void TestVbCompat::moneyToTheCent()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(TwoDecimalText(value), text);
+    QCOMPARE(RoundToCents(value), text.toDouble());
+}
+
 void TestVbCompat::pointNumbersWhateverTheLocale()
 {
     QTemporaryDir dir;
