@@ -88,7 +88,7 @@ public:
     // open entry panel stays as typed.
     void reloadLoadedSecurity();
     void SetRights();
-    // A trade is being entered in the panel: closing the window would lose what was typed.
+    // A trade is being entered in the panel, something of it typed: closing the window would lose it.
     bool hasTypedWork() const;
     void ResetDetailView();
     void MnuRefresh_Click() { cmdLoad_Click(); }

@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tv {
 
 namespace {
@@ -368,7 +370,10 @@ void frmManager::Command2_Click()
 
 bool frmManager::hasTypedWork() const
 {
-    return Frame2->isVisibleTo(this);
+    if (!Frame2->isVisibleTo(this))
+        return false;
+    const bool anyTyped = std::find(m_EntryTyped.begin(), m_EntryTyped.end(), true) != m_EntryTyped.end();
+    return anyTyped || !readEntry().untouched();
 }
 
 void frmManager::showEntryPanel()

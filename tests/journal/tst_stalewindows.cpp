@@ -203,6 +203,7 @@ class TestStaleWindows : public QObject
 private Q_SLOTS:
     void restoreAndNewPathCloseTheWindowsFirst_data();
     void restoreAndNewPathCloseTheWindowsFirst();
+    void restoreAsksOnlyWhereTypedWorkIsLost();
     void restoreHandsOutNoKeyTwice();
     void journalWritesActOnTheRowsShown_data();
     void journalWritesActOnTheRowsShown();
@@ -272,6 +273,24 @@ void TestStaleWindows::restoreAndNewPathCloseTheWindowsFirst()
     // The journal opened again shows the file in use.
     frmManager *w = journalOnPurchase();
     QCOMPARE(w->gridText(2, 3), restore ? QStringLiteral("100") : QStringLiteral("2000"));
+}
+
+// Windows that hold nothing typed close without a question: the journal with its panel opened and nothing
+// entered yet, the query window and the notebook.
+void TestStaleWindows::restoreAsksOnlyWhereTypedWorkIsLost()
+{
+    TestEnv env;
+    const Files f = makeFiles(env);
+    frmManager *w = journalOnPurchase();
+    frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("Add"));
+    QVERIFY(w->Frame2->isVisible() && !w->hasTypedWork());
+    w->MnuSearchFile_Click();
+    frmMain::instance()->Toolbar1_ButtonClick(QStringLiteral("frmbook"));
+    env.clearBoxes();
+    restoreBy(f.backup);
+    QVERIFY(env.boxes.isEmpty());
+    QVERIFY(!anyDatabaseWindow());
+    QVERIFY(!qixrsda::isLoaded());
 }
 
 // Keys handed out before a restore are not handed out again after it: a trade saved after the backup and
